@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vantaris {
+
+// Coefficients, constant term first, of the argument (degrees) of the small
+// periodic term of the mean phase: 166.56 + 132.87 T - 0.009173 T^2.
+inline constexpr std::array<double, 3> mean_phase_sine_coefficients = {166.56, 132.87, -0.009173};
+
+// eval_poly: a polynomial by Horner's scheme.
+//
+// Given:
+//   degree        int16_t        degree of the polynomial; negative gives 0.0
+//   x             double         the argument
+//   coefficients  const double*  degree + 1 coefficients, constant term first
+// Returned:
+//                 double         coefficients[0] + coefficients[1] x + ... + coefficients[degree] x^degree
+//
+// Notes:
+// 1. Coefficients above the degree are not read.
+double eval_poly(std::int16_t degree, double x, const double* coefficients);
+
+// reduce_angle: an angle reduced to one period.
+//
+// Given:
+//   x   double   the angle
+//   m   double   the period, not 0 (the canon passes 360.0)
+// Returned:
+//       double   x reduced into [0, |m|]
+//
+// Notes:
+// 1. The remainder r = fmod(x, m) has the sign of x; a negative r gets |m|
+//    added. A zero remainder stays as it is, minus sign included.
+// 2. |m| itself comes back only when a tiny negative r + |m| rounds to |m|.
+double reduce_angle(double x, double m);
+
+// mean_syzygy_jde: JDE of a mean lunar phase.
+//
+// Given:
+//   k      int32_t   lunation number; 0 is the mean new moon of 1900 January 1
+//   phase  int16_t   phase code; its two low bits: 0 new moon, 1 first quarter,
+//                    2 full moon, 3 last quarter
+// Returned:
+//          double    JDE of the mean phase (days of dynamical time)
+//
+// Reference: J. Meeus, Astronomical Algorithms, ch. 49 (Phases of the Moon),
+// with the epoch moved to 1900 and the periodic term of the old theory.
+double mean_syzygy_jde(std::int32_t k, std::int16_t phase);
+
+// sun_mean_anomaly, moon_mean_anomaly, moon_argument_of_latitude: mean angles
+// of a lunar phase.
+//
+// Given:
+//   kp   double   k' = k + phase / 4, the lunation number of the phase
+// Returned:
+//        double   M, M' or F in degrees, not reduced (up to about 1.9e7 in
+//                 magnitude over the canon's span)
+//
+// Notes:
+// 1. Each keeps a one-entry cache of its last k' and result for the whole run:
+//    a call with the same k' as the one before returns the stored angle.
+//    The first call always computes, also for k' = 0.
+double sun_mean_anomaly(double kp);
+double moon_mean_anomaly(double kp);
+double moon_argument_of_latitude(double kp);
+
+}  // namespace vantaris

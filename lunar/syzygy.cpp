@@ -1,0 +1,62 @@
+#include "lunar/syzygy.hpp"
+
+#include <cmath>
+
+#include "lunar/constants.hpp"
+#include "lunar/lunation.hpp"
+
+namespace vantaris {
+
+namespace {
+
+// Largest |sin F| for which an eclipse is still possible.
+constexpr double eclipse_limit_sine = 0.36;
+
+double sin_deg(double degrees) { return std::sin(degrees * degree_to_radian); }
+double cos_deg(double degrees) { return std::cos(degrees * degree_to_radian); }
+
+}  // namespace
+
+void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& elements) {
+  const auto ph = static_cast<std::int16_t>(phase & 2);
+  const double mean_jde = mean_syzygy_jde(k, ph);
+  const double kp = static_cast<double>(k) + 0.25 * ph;
+  const double t = kp / lunations_per_century;  // Julian centuries from 1900
+  const double f = reduce_angle(moon_argument_of_latitude(kp), full_turn);
+
+  elements.arg_latitude = f;
+  elements.jde = mean_jde;
+  elements.phase = ph;
+  const double sin_f = sin_deg(f);
+  if (std::fabs(sin_f) > eclipse_limit_sine) {
+    elements.eclipse_possible = 0;
+    return;
+  }
+  elements.eclipse_possible = 1;
+
+  const double m = reduce_angle(sun_mean_anomaly(kp), full_turn);
+  const double mp = reduce_angle(moon_mean_anomaly(kp), full_turn);
+  elements.moon_anomaly = mp;
+
+  // Time of greatest eclipse, days from the mean syzygy.
+  const double correction = (0.1734 - 0.000393 * t) * sin_deg(m) + 0.0021 * sin_deg(m * 2.0) -
+                            0.4068 * sin_deg(mp) + 0.0161 * sin_deg(mp * 2.0) -
+                            0.0104 * sin_deg(f * 2.0) - 0.0051 * sin_deg(m + mp) -
+                            0.0074 * sin_deg(m - mp);
+  elements.jde = mean_jde + correction;
+
+  const double q = 5.19595 - 0.0048 * cos_deg(m) + 0.0020 * cos_deg(m * 2.0) -
+                   0.3283 * cos_deg(mp) - 0.0060 * cos_deg(m + mp) + 0.0041 * cos_deg(m - mp);
+  const double p = 0.2070 * sin_deg(m) + 0.0024 * sin_deg(m * 2.0) - 0.0390 * sin_deg(mp) +
+                   0.0115 * sin_deg(mp * 2.0) - 0.0073 * sin_deg(m + mp) -
+                   0.0067 * sin_deg(m - mp) + 0.0117 * sin_deg(f * 2.0);
+  const double u = 0.0059 + 0.0046 * cos_deg(m) - 0.0182 * cos_deg(mp) +
+                   0.0004 * cos_deg(mp * 2.0) - 0.0005 * cos_deg(m + mp);
+
+  elements.q = q;
+  elements.p = p;
+  elements.gamma = q * sin_f + p * cos_deg(f);
+  elements.u = u;
+}
+
+}  // namespace vantaris

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vantaris {
+
+// The eclipse elements of one new or full moon, filled by compute_syzygy.
+struct syzygy_elements {
+  double jde = 0.0;           // days, dynamical time: corrected JDE of the syzygy when
+                              // eclipse_possible is 1, else the mean JDE
+  double arg_latitude = 0.0;  // degrees in [0, 360): F, Moon's argument of latitude
+  double q = 0.0;             // Earth equatorial radii: Q, the factor of sin F in gamma
+  double p = 0.0;             // Earth equatorial radii: P, the factor of cos F in gamma
+  double gamma = 0.0;         // Earth equatorial radii, signed: least distance of the
+                              // shadow axis from the centre of the body it falls on
+  double u = 0.0;             // Earth equatorial radii: radius of the Moon's umbral cone
+                              // in the fundamental plane
+  double moon_anomaly = 0.0;  // degrees in [0, 360): M', Moon's mean anomaly
+  std::int16_t eclipse_possible = 0;  // 1: an eclipse is possible; 0: none is
+  std::int16_t phase = 0;             // phase code: 0 new moon, 2 full moon
+};
+
+// compute_syzygy: eclipse elements of a new or full moon.
+//
+// Given:
+//   k         int32_t           lunation number (0: mean new moon of 1900 January 1)
+//   phase     int16_t           phase code; only its bit of value 2 counts:
+//                               0 (or 1) new moon, 2 (or 3) full moon
+// Returned:
+//   elements  syzygy_elements   jde, arg_latitude, phase and eclipse_possible always;
+//                               moon_anomaly, q, p, gamma, u and the corrected jde
+//                               only when eclipse_possible is 1
+//
+// Notes:
+// 1. An eclipse is possible when |sin F| <= 0.36, F within about 21.1 degrees
+//    of a node. Otherwise the call stops there and the other fields keep what
+//    they held.
+// 2. M, M' and F are the angles at the mean syzygy; the periodic correction
+//    moves only the time.
+// 3. No state besides the caches of the mean angles.
+//
+// Reference: J. Meeus, Astronomical Algorithms, ch. 54 (Eclipses).
+void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& elements);
+
+}  // namespace vantaris

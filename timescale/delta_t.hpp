@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vantaris {
+
+// Yearly Delta T from 1620.0 to 2004.0, in hundredths of a second.
+// Entry i belongs to the epoch y = 1620 + i exactly (entry 0: 1620, entry 384: 2004).
+// Source: the classical yearly table of ET - UT used with Meeus's formulae
+// (telescopic-era values, rounded to 1 s before 1800 and to 0.1 s before 1860).
+// Extending it means moving the last index (384) in delta_t and the bound 2004.0 with it.
+extern const std::array<std::int16_t, 385> delta_t_table;
+
+// delta_t: Delta T = ET - UT for an instant.
+//
+// Given:
+//   jde     double   Julian Ephemeris Day of the instant (days of dynamical time)
+// Returned:
+//           double   Delta T in seconds
+//
+// Notes:
+// 1. The epoch is y = (jde - 2451545.0) / 365.25 + 2000.0 (Julian years).
+// 2. Four regimes, not blended; the value jumps where they meet:
+//    y < 948            ancient polynomial  (35 u^2 + 40, u = (y - 2000)/100 + 3.75)
+//    948 <= y < 1620    medieval polynomial ((23.58 t + 100.3) t + 101.6, t = (y - 2000)/100)
+//    1620 <= y <= 2004  delta_t_table by Bessel's interpolation through fourth
+//                       differences, plus -0.0000182 (y - 1955)^2 before 1955
+//    y > 2004           quadratic extrapolation from 69.573 s at 2004
+// 3. Total over every finite jde; the table is read only at indexes 0 to 384.
+// 4. Over the canon's span, -2000 to +4000, y runs from about -2000 to 4001.
+//
+// Reference: J. Meeus, Astronomical Algorithms, ch. 10 (Dynamical Time and
+// Universal Time) and ch. 3 (Interpolation, Bessel's formula).
+double delta_t(double jde);
+
+}  // namespace vantaris
