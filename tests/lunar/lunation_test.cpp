@@ -1,1 +1,111 @@
+#include "lunar/lunation.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "lunar/constants.hpp"
+
+namespace vantaris {
+namespace {
+
+TEST(EvalPoly, HornerUpToTheDegreeOnly) {
+  const double* c = mean_phase_sine_coefficients.data();
+  EXPECT_EQ(eval_poly(-1, 123.0, c), 0.0);
+  EXPECT_EQ(eval_poly(0, 123.0, c), 166.56);
+  EXPECT_NEAR(eval_poly(2, 0.5, c), 232.99270675, 1e-9);
+  EXPECT_NEAR(eval_poly(1, 2.0, c), 432.3, 1e-9);  // the T^2 coefficient is not read
+  const double cubic[] = {1.0, -2.0, 0.5, 3.0};
+  EXPECT_EQ(eval_poly(3, 2.0, cubic), ((3.0 * 2.0 + 0.5) * 2.0 - 2.0) * 2.0 + 1.0);
+}
+
+TEST(ReduceAngle, LandsInOneTurnWhateverTheSigns) {
+  struct reduce_case {
+    double x;
+    double m;
+    double reduced;
+  };
+  const reduce_case cases[] = {
+      {725.3, 360.0, 5.3}, {-725.3, 360.0, 354.7}, {-725.3, -360.0, 354.7},
+      {725.3, -360.0, 5.3}, {360.0, 360.0, 0.0},   {1.9e7, 360.0, 1.9e7 - 52777.0 * 360.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "reduce_angle(" << c.x << ", " << c.m << ")");
+    EXPECT_NEAR(reduce_angle(c.x, c.m), c.reduced, 1e-9);
+  }
+}
+
+TEST(ReduceAngle, KeepsANegativeZeroAndMayGiveAFullTurn) {
+  const double zero = reduce_angle(-720.0, 360.0);
+  EXPECT_EQ(zero, 0.0);
+  EXPECT_TRUE(std::signbit(zero));
+  EXPECT_EQ(reduce_angle(-1e-20, 360.0), 360.0);
+}
+
+TEST(MeanSyzygyJde, PhasesOfLunationZeroAndNeighbours) {
+  struct phase_case {
+    std::int32_t k;
+    std::int16_t phase;
+    double jde;
+  };
+  const phase_case cases[] = {
+      {0, 0, 2415020.759407},  {0, 1, 2415028.142054},   {0, 2, 2415035.524701},
+      {0, 3, 2415042.907348},  {-1, 0, 2414991.228819},  {1232, 0, 2451402.444412},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "k = " << c.k << ", phase " << c.phase);
+    EXPECT_NEAR(mean_syzygy_jde(c.k, c.phase), c.jde, 5e-7);
+  }
+  // Only the two low bits of the phase code count.
+  EXPECT_EQ(mean_syzygy_jde(0, 4), mean_syzygy_jde(0, 0));
+  EXPECT_EQ(mean_syzygy_jde(0, -2), mean_syzygy_jde(0, 2));
+  EXPECT_EQ(mean_syzygy_jde(7, 6), mean_syzygy_jde(7, 2));
+}
+
+struct angle_case {
+  double kp;
+  double sun_anomaly;
+  double moon_anomaly;
+  double argument_of_latitude;
+};
+
+TEST(MeanAngles, FormulasAtTheEpochAndOneCenturyAway) {
+  const angle_case cases[] = {
+      {0.0, 359.2242, 306.0253, 21.2964},
+      {1236.85, 36358.183831, 477503.691145, 483222.110660},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "k' = " << c.kp);
+    EXPECT_NEAR(sun_mean_anomaly(c.kp), c.sun_anomaly, 5e-7);
+    EXPECT_NEAR(moon_mean_anomaly(c.kp), c.moon_anomaly, 5e-7);
+    EXPECT_NEAR(moon_argument_of_latitude(c.kp), c.argument_of_latitude, 5e-7);
+  }
+  EXPECT_NEAR(reduce_angle(sun_mean_anomaly(1236.85), full_turn), 358.183831, 5e-7);
+  EXPECT_NEAR(reduce_angle(moon_mean_anomaly(1236.85), full_turn), 143.691145, 5e-7);
+  EXPECT_NEAR(reduce_angle(moon_argument_of_latitude(1236.85), full_turn), 102.110660, 5e-7);
+  EXPECT_NEAR(sun_mean_anomaly(-1236.85), -35639.735497, 5e-7);
+  EXPECT_NEAR(reduce_angle(sun_mean_anomaly(-1236.85), full_turn), 0.264503, 5e-7);
+}
+
+// The cache returns the stored angle for a repeated k' and computes afresh,
+// replacing it, for another; a pair of calls in alternation shows both.
+TEST(MeanAngles, CacheRepeatsTheLastAngleAndMovesOn) {
+  using angle_function = double (*)(double);
+  const angle_function angles[] = {sun_mean_anomaly, moon_mean_anomaly,
+                                   moon_argument_of_latitude};
+  for (const angle_function angle : angles) {
+    const double at_10 = angle(10.0);
+    EXPECT_EQ(angle(10.0), at_10);
+    const double at_10_5 = angle(10.5);
+    EXPECT_NE(at_10_5, at_10);
+    EXPECT_EQ(angle(10.5), at_10_5);
+    EXPECT_EQ(angle(10.0), at_10);
+  }
+  // At k' = 0 the first value comes from the formula even though the cache
+  // starts out holding 0.0 as its argument: the angles are not 0.0.
+  EXPECT_EQ(sun_mean_anomaly(0.0), 359.2242);
+  EXPECT_EQ(moon_argument_of_latitude(0.0), 21.2964);
+}
+
+}  // namespace
+}  // namespace vantaris
