@@ -1,1 +1,176 @@
+// The whole program, run as a user runs it: the built executable with a real
+// standard input, in a scratch directory where it writes its canon files.
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/program_runner.hpp"
+
+namespace vantaris {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::run_vantaris;
+using test::scratch_dir;
+
+const std::string data_dir = VANTARIS_TEST_DATA;
+
+constexpr const char* first = "First year [-2000 - +4000]? ";
+constexpr const char* last = "Last year [-2000 - +4000]? ";
+constexpr const char* headers = "Write file headers [Y/N]? ";
+constexpr const char* refused = "Incorrect value.\n";
+constexpr const char* calculating = "Calculating canons...       ";
+constexpr const char* done = "\b\b\b\b\b\b Done.\n";
+
+// The banner's first, second and fourth lines are fixed; the third carries
+// the version and stays one short line.
+void expect_banner(const std::string& out, std::string& rest) {
+  const std::string opening = "Vantaris.\nBased on J.Meeus formulae.\n";
+  ASSERT_EQ(out.substr(0, opening.size()), opening);
+  const std::size_t third_end = out.find('\n', opening.size());
+  ASSERT_NE(third_end, std::string::npos);
+  const std::string third = out.substr(opening.size(), third_end - opening.size());
+  EXPECT_FALSE(third.empty());
+  EXPECT_LE(third.size(), 79U);
+  ASSERT_EQ(out.substr(third_end + 1, 1), "\n");
+  rest = out.substr(third_end + 2);
+}
+
+// "\b\b\b\b\b\b%5.1f%%" for each value shown.
+std::string progress(std::initializer_list<const char*> shown) {
+  std::string s;
+  for (const char* value : shown) {
+    s += "\b\b\b\b\b\b";
+    s += value;
+    s += '%';
+  }
+  return s;
+}
+
+TEST(Program, DialogueAndProgressForOneYear) {
+  const scratch_dir dir;
+  const auto run = run_vantaris(dir.path(), "2000\n2000\nn\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::string rest;
+  expect_banner(run.out, rest);
+  // 13 lunations, 26 syzygies, the divisor 28: the last value shown is 89.2.
+  const std::string shown =
+      progress({"  0.0", "  3.5", "  7.1", " 10.7", " 14.2", " 17.8", " 21.4", " 25.0", " 28.5",
+                " 32.1", " 35.7", " 39.2", " 42.8", " 46.4", " 50.0", " 53.5", " 57.1", " 60.7",
+                " 64.2", " 67.8", " 71.4", " 75.0", " 78.5", " 82.1", " 85.7", " 89.2"});
+  EXPECT_EQ(rest, std::string(first) + last + headers + calculating + shown + done);
+}
+
+TEST(Program, RefusedAnswersAreAskedAgain) {
+  const scratch_dir dir;
+  const auto run = run_vantaris(dir.path(), "-2001\n4001\n65636\n2000\n1999\n4001\n2000\nn\n");
+  EXPECT_EQ(run.status, 0);
+  std::string rest;
+  expect_banner(run.out, rest);
+  const std::string dialogue = std::string(first) + refused + first + refused + first + refused +
+                               first + last + refused + last + refused + last + headers;
+  EXPECT_EQ(rest.substr(0, dialogue.size()), dialogue);
+  EXPECT_EQ(rest.substr(dialogue.size(), std::string(calculating).size()), calculating);
+}
+
+TEST(Program, ShortSpanFilesByteForByte) {
+  const std::string solar = read_file(data_dir + "/span_1999_2001/eclsolar.txt");
+  const std::string lunar = read_file(data_dir + "/span_1999_2001/ecllunar.txt");
+  const std::size_t solar_header = solar.find("\r\n") + 2;
+  const std::size_t lunar_header = lunar.find("\r\n") + 2;
+  ASSERT_EQ(solar_header, 73U);
+  ASSERT_EQ(lunar_header, 81U);
+
+  struct variant {
+    const char* answer;
+    std::size_t solar_from;
+    std::size_t lunar_from;
+  };
+  for (const variant& v : {variant{"y", 0, 0}, variant{"Yes please", 0, 0},
+                           variant{"n", solar_header, lunar_header},
+                           variant{"", solar_header, lunar_header}}) {
+    SCOPED_TRACE(testing::Message() << "header answer \"" << v.answer << "\"");
+    const scratch_dir dir;
+    const auto run = run_vantaris(dir.path(), std::string("1999\n2001\n") + v.answer + "\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"), solar.substr(v.solar_from));
+    EXPECT_EQ(read_file(dir.path() / "ecllunar.txt"), lunar.substr(v.lunar_from));
+  }
+}
+
+TEST(Program, PipedAnswersWithCrLfAndNoFinalLineEnd) {
+  const scratch_dir dir;
+  const auto run = run_vantaris(dir.path(), "  1999\r\n\t2001\r\ny");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"),
+            read_file(data_dir + "/span_1999_2001/eclsolar.txt"));
+}
+
+TEST(Program, EndOfInputAtEachQuestion) {
+  struct ending {
+    const char* input;
+    const char* message;
+  };
+  const ending endings[] = {
+      {"", "vantaris: standard input ended before the first year was given\n"},
+      {"5000\n", "vantaris: standard input ended before the first year was given\n"},
+      {"1999\n", "vantaris: standard input ended before the last year was given\n"},
+      {"1999\n1000\n", "vantaris: standard input ended before the last year was given\n"},
+      {"1999\n2001\n", "vantaris: standard input ended before the header choice was given\n"},
+  };
+  for (const auto& e : endings) {
+    SCOPED_TRACE(testing::Message() << "input \"" << e.input << "\"");
+    const scratch_dir dir;
+    const auto run = run_vantaris(dir.path(), e.input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, e.message);
+    EXPECT_EQ(run.out.find("Done."), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+  }
+}
+
+TEST(Program, ClosedStandardInputIsTheEndOfInput) {
+  const scratch_dir dir;
+  const auto run = run_vantaris(dir.path(), std::nullopt);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vantaris: standard input ended before the first year was given\n");
+}
+
+TEST(Program, CanonFileThatCannotBeCreated) {
+  for (const char* name : {"eclsolar.txt", "ecllunar.txt"}) {
+    SCOPED_TRACE(name);
+    const scratch_dir dir;
+    fs::create_directory(dir.path() / name);
+    const auto run = run_vantaris(dir.path(), "2000\n2000\ny\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("vantaris: cannot create ") + name + ": Is a directory\n");
+    EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
+  }
+}
+
+// The whole span, frozen: the first lines checked against the canon's known
+// beginning, and both files by their SHA-256, so that no change moves a byte
+// unnoticed.
+TEST(Program, FullSpanRegression) {
+  const scratch_dir dir;
+  const auto run = run_vantaris(dir.path(), "-2000\n4000\ny\n");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\b\b\b\b\b\b 99.9%\b\b\b\b\b\b Done.\n"), std::string::npos);
+  const std::string solar = read_file(dir.path() / "eclsolar.txt");
+  const std::string lunar = read_file(dir.path() / "ecllunar.txt");
+  EXPECT_EQ(solar.substr(73, 73),
+            "-2001/12/28 Sa 09:12.4  990554.416 767.2 -48237.0  1.149  0.021 p 0.707\r\n");
+  EXPECT_EQ(lunar.substr(81, 81),
+            "-2000/01/11 Sa 11:32.8  990568.514 767.2 -48236.5  0.24 2.417  1.418 164 105 43\r\n");
+  EXPECT_EQ(test::sha256_of_file(dir.path() / "eclsolar.txt"),
+            "591677f179542b623a27f2ac90d1ca5e9ad760272b6a365db83677a780b05ca5");
+  EXPECT_EQ(test::sha256_of_file(dir.path() / "ecllunar.txt"),
+            "170e884033ec531171da4ba09570ab2a20a2565c3511899321d1091a5e0929f3");
+}
+
+}  // namespace
+}  // namespace vantaris
