@@ -42,10 +42,10 @@ struct canon_answers {
 
 // How the dialogue ended.
 enum class dialogue_outcome : std::uint8_t {
-  accepted,           // all three answers given and accepted
-  no_first_year,      // standard input ended at the first-year question
-  no_last_year,       // ... at the last-year question
-  no_header_choice,   // ... at the header question
+  accepted,          // all three answers given and accepted
+  no_first_year,     // standard input ended at the first-year question
+  no_last_year,      // ... at the last-year question
+  no_header_choice,  // ... at the header question
 };
 
 // What was left unanswered, for the message "standard input ended before the

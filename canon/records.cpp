@@ -12,11 +12,11 @@ namespace vantaris {
 namespace {
 
 // Solar limits, Earth radii.
-constexpr double solar_eclipse_limit = 1.5432;  // |gamma| beyond 1.5432 + u: no eclipse
-constexpr double central_limit = 0.9972;        // |gamma| up to this: central
-constexpr double annular_limit = 0.0047;        // central u above this: annular
-constexpr double hybrid_omega_factor = 0.00464; // omega = 0.00464 cos(asin gamma)
-constexpr double partial_divisor = 0.546;       // magnitude = ... / (0.546 + 2u)
+constexpr double solar_eclipse_limit = 1.5432;   // |gamma| beyond 1.5432 + u: no eclipse
+constexpr double central_limit = 0.9972;         // |gamma| up to this: central
+constexpr double annular_limit = 0.0047;         // central u above this: annular
+constexpr double hybrid_omega_factor = 0.00464;  // omega = 0.00464 cos(asin gamma)
+constexpr double partial_divisor = 0.546;        // magnitude = ... / (0.546 + 2u)
 
 // Lunar shadow radii and rates, Earth radii (per hour for the motion).
 constexpr double penumbra_contact = 1.5572;      // A = u + 1.5572

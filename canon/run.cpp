@@ -18,13 +18,11 @@ namespace vantaris {
 namespace {
 
 constexpr double lunation_epoch_year = 1900.0;  // year of lunation 0
-constexpr double lunations_per_year = 12.3685;   // mean lunations in a year
+constexpr double lunations_per_year = 12.3685;  // mean lunations in a year
 
+// The banner: name, method, version and an empty line.
 constexpr const char* banner =
-    "Vantaris.\n"
-    "Based on J.Meeus formulae.\n"
-    "Version " VANTARIS_VERSION "\n"
-    "\n";
+    "Vantaris.\nBased on J.Meeus formulae.\nVersion " VANTARIS_VERSION "\n\n";
 constexpr const char* calculating = "Calculating canons...       ";
 constexpr const char* done = "\b\b\b\b\b\b Done.\n";
 

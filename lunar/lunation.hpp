@@ -16,7 +16,7 @@ inline constexpr std::array<double, 3> mean_phase_sine_coefficients = {166.56, 1
 //   x             double         the argument
 //   coefficients  const double*  degree + 1 coefficients, constant term first
 // Returned:
-//                 double         coefficients[0] + coefficients[1] x + ... + coefficients[degree] x^degree
+//                 double         the sum of coefficients[i] x^i for i = 0 .. degree
 //
 // Notes:
 // 1. Coefficients above the degree are not read.

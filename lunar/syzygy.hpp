@@ -6,16 +6,16 @@ namespace vantaris {
 
 // The eclipse elements of one new or full moon, filled by compute_syzygy.
 struct syzygy_elements {
-  double jde = 0.0;           // days, dynamical time: corrected JDE of the syzygy when
-                              // eclipse_possible is 1, else the mean JDE
-  double arg_latitude = 0.0;  // degrees in [0, 360): F, Moon's argument of latitude
-  double q = 0.0;             // Earth equatorial radii: Q, the factor of sin F in gamma
-  double p = 0.0;             // Earth equatorial radii: P, the factor of cos F in gamma
-  double gamma = 0.0;         // Earth equatorial radii, signed: least distance of the
-                              // shadow axis from the centre of the body it falls on
-  double u = 0.0;             // Earth equatorial radii: radius of the Moon's umbral cone
-                              // in the fundamental plane
-  double moon_anomaly = 0.0;  // degrees in [0, 360): M', Moon's mean anomaly
+  double jde = 0.0;                   // days, dynamical time: corrected JDE of the syzygy when
+                                      // eclipse_possible is 1, else the mean JDE
+  double arg_latitude = 0.0;          // degrees in [0, 360): F, Moon's argument of latitude
+  double q = 0.0;                     // Earth equatorial radii: Q, the factor of sin F in gamma
+  double p = 0.0;                     // Earth equatorial radii: P, the factor of cos F in gamma
+  double gamma = 0.0;                 // Earth equatorial radii, signed: least distance of the
+                                      // shadow axis from the centre of the body it falls on
+  double u = 0.0;                     // Earth equatorial radii: radius of the Moon's umbral cone
+                                      // in the fundamental plane
+  double moon_anomaly = 0.0;          // degrees in [0, 360): M', Moon's mean anomaly
   std::int16_t eclipse_possible = 0;  // 1: an eclipse is possible; 0: none is
   std::int16_t phase = 0;             // phase code: 0 new moon, 2 full moon
 };

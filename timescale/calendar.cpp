@@ -45,11 +45,11 @@ void jdn_to_gregorian_date(std::int32_t jdn, std::int16_t& year, std::int16_t& m
   const wide j = wide{jdn} + 1931306;  // [1, 11968206], 1 on Gregorian -10000 March 1
   // Whole centuries since the epoch, each from March 1 of a year divisible by
   // 100; 146097 days in four Gregorian centuries.
-  const auto c = static_cast<std::int16_t>((4 * j - 1) / 146097);          // [0, 327]
-  const wide r = (4 * j - 1 - 146097 * wide{c}) >> 2;                      // [0, 36524]
-  const auto d = static_cast<std::int16_t>((4 * r + 3) / 1461);            // [0, 99]
-  const auto e = static_cast<std::int16_t>((4 * r + 7 - 1461 * d) >> 2);   // [1, 366]
-  auto y = static_cast<std::int16_t>(100 * c + d);                         // [0, 32767]
+  const auto c = static_cast<std::int16_t>((4 * j - 1) / 146097);         // [0, 327]
+  const wide r = (4 * j - 1 - 146097 * wide{c}) >> 2;                     // [0, 36524]
+  const auto d = static_cast<std::int16_t>((4 * r + 3) / 1461);           // [0, 99]
+  const auto e = static_cast<std::int16_t>((4 * r + 7 - 1461 * d) >> 2);  // [1, 366]
+  auto y = static_cast<std::int16_t>(100 * c + d);                        // [0, 32767]
   std::int16_t m = 0;
   month_and_day(e, m, day);
   if (m > 12) {

@@ -5,6 +5,7 @@
 namespace vantaris {
 
 // Source and extent: see the header. Row Y holds the years Y to Y + 9.
+// clang-format off
 const std::array<std::int16_t, 385> delta_t_table = {
     // 1620
     12400, 11900, 11500, 11000, 10600, 10200, 9800, 9500, 9100, 8800,
@@ -51,13 +52,14 @@ const std::array<std::int16_t, 385> delta_t_table = {
     // 2000
     6572, 6667, 6765, 6861, 6957,
 };
+// clang-format on
 
 namespace {
 
-constexpr double j2000_jde = 2451545.0;           // JDE of 2000 January 1.5 (y = 2000.0)
-constexpr double days_per_julian_year = 365.25;   // days
-constexpr double table_first_year = 1620.0;       // epoch of delta_t_table[0]
-constexpr int table_last_index = 384;             // index of the 2004.0 entry
+constexpr double j2000_jde = 2451545.0;          // JDE of 2000 January 1.5 (y = 2000.0)
+constexpr double days_per_julian_year = 365.25;  // days
+constexpr double table_first_year = 1620.0;      // epoch of delta_t_table[0]
+constexpr int table_last_index = 384;            // index of the 2004.0 entry
 // -0.000091 * (26.0 - 25.8) as formed in double arithmetic (s per year^2): the
 // pre-1955 tidal correction for the table, kept to the last bit of that product.
 constexpr double pre_1955_coefficient = -1.8199999999999938e-05;
@@ -68,7 +70,7 @@ double interpolate_table(double y) {
   const double y0 = std::floor(y);
   const int i = static_cast<int>(y0 - table_first_year);  // [0, 384]
   const double n = y - y0;                                // [0, 1)
-  double a = t[i];  // hundredths of a second
+  double a = t[i];                                        // hundredths of a second
   if (i == table_last_index) {
     return a * 0.01;  // y = 2004.0 exactly
   }
