@@ -66,7 +66,7 @@ constexpr double pre_1955_coefficient = -1.8199999999999938e-05;
 
 // Bessel interpolation of delta_t_table at epoch y, 1620.0 <= y <= 2004.0, in seconds.
 double interpolate_table(double y) {
-  const auto& t = delta_t_table;
+  const std::int16_t* t = delta_t_table.data();
   const double y0 = std::floor(y);
   const int i = static_cast<int>(y0 - table_first_year);  // [0, 384]
   const double n = y - y0;                                // [0, 1)
