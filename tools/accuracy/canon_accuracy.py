@@ -213,18 +213,17 @@ def read_canon(path: str, body: str) -> List[CanonLine]:
         text = data.decode("ascii")
     except UnicodeDecodeError:
         raise CanonFormatError(f"{path}: not a {body} canon file: not plain ASCII") from None
-    if not text:
-        return []
-    if not text.endswith("\r\n"):
-        raise CanonFormatError(f"{path}: not a {body} canon file: the last line does not "
-                               "end with CR LF")
-    lines = text[:-2].split("\r\n")
     header = SOLAR_HEADER if body == "solar" else LUNAR_HEADER
+    lines = text.split("\n")
+    if lines[-1] != "":
+        raise CanonFormatError(f"{path}:{len(lines)}: not a {body} canon line: no CR LF at "
+                               "the end of the file")
     records = []
-    for no, line in enumerate(lines, start=1):
+    for no, line in enumerate(lines[:-1], start=1):
         where = f"{path}:{no}: not a {body} canon line"
-        if "\r" in line or "\n" in line:
-            raise CanonFormatError(f"{where}: line ends are not CR LF")
+        if not line.endswith("\r") or "\r" in line[:-1]:
+            raise CanonFormatError(f"{where}: the line does not end with CR LF")
+        line = line[:-1]
         if no == 1 and line == header:
             continue
         try:

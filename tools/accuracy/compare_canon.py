@@ -138,9 +138,15 @@ def unmatched_lines(body: str, m: ca.Match, list_all: bool) -> List[str]:
             out += [f"  - {name} {e.cat} {e.year} TD {e.jd_td:.4f} {e.type} γ {_f(e.gamma, 4)} "
                     f"mag {e.magnitude:.4f}" for e in m.missed]
     if m.spurious:
-        out.append(f"- {body}, in the canon but not in {name}: {len(m.spurious)}; canon "
-                   f"magnitude {_range([c.magnitude for c in m.spurious], 3)}, |γ| "
-                   f"{_range([abs(c.gamma) for c in m.spurious], 3)}")
+        partial = [c for c in m.spurious if c.magnitude is not None]
+        others = sorted({c.kind for c in m.spurious if c.magnitude is None})
+        text = (f"- {body}, in the canon but not in {name}: {len(m.spurious)}; canon "
+                f"magnitude {_range([c.magnitude for c in partial], 3)}, |γ| "
+                f"{_range([abs(c.gamma) for c in m.spurious], 3)}")
+        if others:
+            text += (f"; {len(m.spurious) - len(partial)} of them central or non-central "
+                     f"({', '.join(others)}), with no magnitude in the canon")
+        out.append(text)
         if list_all:
             out += [f"  - `{c.text}`" for c in m.spurious]
     return out
