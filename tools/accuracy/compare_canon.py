@@ -107,7 +107,7 @@ def _f(value: float, decimals: int) -> str:
     text = f"{value:.{decimals}f}"
     if text.lstrip("-").strip("0.") == "":
         text = text.lstrip("-")
-    return text.replace("-", "−")
+    return text
 
 
 def _table(header: Sequence[str], rows: Sequence[Sequence[str]]) -> List[str]:

@@ -66,9 +66,9 @@ class FixtureRunTest(unittest.TestCase):
         solar, lunar = times.split("Lunar:")
         # eclipses, UT median, 95 %, max, TD median, 95 %, max, ΔT median, max
         self.assertEqual(table_row(solar, "1620–2004"),
-                         ["3", "1.0", "2.0", "2.0", "0.9", "2.7", "2.7", "0.0", "−0.1"])
+                         ["3", "1.0", "2.0", "2.0", "0.9", "2.7", "2.7", "0.0", "-0.1"])
         self.assertEqual(table_row(solar, "before 948")[:4], ["1", "30.0", "30.0", "30.0"])
-        self.assertEqual(table_row(lunar, "all")[:4], ["6", "−0.5", "20.0", "−20.0"])
+        self.assertEqual(table_row(lunar, "all")[:4], ["6", "-0.5", "20.0", "-20.0"])
 
     def test_type_tables(self):
         types = section(self.out, "Types")
