@@ -472,15 +472,23 @@ def time_differences(pairs: Sequence[Tuple[CanonLine, CatalogueEclipse]]) -> Dic
     return out
 
 
+def other_ut_day(c: CanonLine, e: CatalogueEclipse) -> bool:
+    """Whether the canon dates greatest eclipse on another UT civil day than the catalogue."""
+    return math.floor(c.ut_jd + 0.5) != math.floor(e.jd_ut + 0.5)
+
+
 def era_table(pairs: Sequence[Tuple[CanonLine, CatalogueEclipse]]
-              ) -> List[Tuple[str, Dict[str, Summary]]]:
-    """Per era of the ΔT model, then for all pairs: summaries of "ut", "td" and "delta_t"."""
+              ) -> List[Tuple[str, Dict[str, Summary], int]]:
+    """Per era of the ΔT model, then for all pairs: summaries of "ut", "td" and "delta_t",
+    and the number of pairs dated on another UT day."""
     d = time_differences(pairs)
+    other = [other_ut_day(c, e) for c, e in pairs]
     keys = ("ut", "td", "delta_t")
     rows = []
     for era in ERAS + ("all",):
         sel = [i for i, e in enumerate(d["era"]) if era in (e, "all")]
-        rows.append((era, {k: summarize([d[k][i] for i in sel]) for k in keys}))
+        rows.append((era, {k: summarize([d[k][i] for i in sel]) for k in keys},
+                     sum(other[i] for i in sel)))
     return rows
 
 

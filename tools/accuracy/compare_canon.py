@@ -195,19 +195,23 @@ def report(results: Dict[str, ca.Match], span_text: str, sources: Dict[str, str]
     for b, m in results.items():
         out += [f"{b.capitalize()}:", ""]
         rows = []
-        for era, s in ca.era_table(m.pairs):
+        for era, s, other_day in ca.era_table(m.pairs):
             u, t, d = s["ut"], s["td"], s["delta_t"]
+            if u.n == 0 and era != "all":
+                continue
             rows.append((era, u.n, _f(u.median, 1), _f(u.p95_abs, 1), _f(u.extreme, 1),
                          _f(t.median, 1), _f(t.p95_abs, 1), _f(t.extreme, 1),
-                         _f(d.median, 1), _f(d.extreme, 1)))
+                         _f(d.median, 1), _f(d.extreme, 1), other_day))
         out += _table(("ΔT era", "eclipses", "UT median", "UT 95 %", "UT max", "TD median",
-                       "TD 95 %", "TD max", "ΔT median", "ΔT max"), rows)
+                       "TD 95 %", "TD max", "ΔT median", "ΔT max", "other UT day"), rows)
         out += [""]
     out += ["median: of the signed differences; 95 %: 95 % of the eclipses are within ± this; "
             "max: the largest difference, with its sign. UT: the canon's date and time "
             "(0.1 min steps) against the catalogue's UT; TD: the canon's JDE column "
             "(0.001 d = 1.44 min steps) against the catalogue's TD; ΔT: the canon's ET-UT "
-            "column against the catalogue's ΔT. UT difference = TD difference − ΔT difference.",
+            "column against the catalogue's ΔT. UT difference = TD difference − ΔT difference. "
+            "other UT day: eclipses that the canon dates on another UT day than the catalogue "
+            "(greatest eclipse near midnight).",
             ""]
 
     out += ["## γ, magnitudes and semidurations, canon − catalogue", ""]
@@ -308,7 +312,12 @@ def _save_small_png(fig, path: str) -> None:
 def parse_args(argv: Optional[Sequence[str]]) -> argparse.Namespace:
     p = argparse.ArgumentParser(
         prog=PROG, description="Compare the vantaris canon with NASA's Five Millennium "
-        "Canons of solar and lunar eclipses (" + ACKNOWLEDGEMENT + ").")
+        "Canons of solar and lunar eclipses (" + ACKNOWLEDGEMENT + ").",
+        epilog="Catalogue files: CSV, one header line, one eclipse a row, with exactly "
+        "these columns. Solar (5MCSE): " + ", ".join(ca.SOLAR_CATALOGUE_COLUMNS) + ". Lunar "
+        "(5MCLE): " + ", ".join(ca.LUNAR_CATALOGUE_COLUMNS) + ". jd_td and jd_ut are Julian "
+        "days (TD, UT), delta_t seconds, k the canon's lunation value (k, or k + 0.5 for a "
+        "lunar eclipse), sd_* semidurations in minutes (empty when the phase is missing).")
     p.add_argument("catalogues", nargs="+", metavar="CATALOGUE",
                    help="the 5MCSE/5MCLE extract CSVs, or a directory holding "
                    f"{CATALOGUE_FILES['solar']} and {CATALOGUE_FILES['lunar']}")

@@ -301,7 +301,9 @@ class StatisticsTest(unittest.TestCase):
                       "all": (6, -0.5, 20.0, -20.0)},
         }
         for body, eras in expected.items():
-            table = dict(ca.era_table(fixture_match(body).pairs))
+            rows = ca.era_table(fixture_match(body).pairs)
+            self.assertEqual([other for _, _, other in rows], [0] * 5)
+            table = {era: s for era, s, _ in rows}
             self.assertEqual(list(table), list(eras))
             for era, (n, med, p95, ext) in eras.items():
                 with self.subTest(body=body, era=era):
@@ -310,8 +312,20 @@ class StatisticsTest(unittest.TestCase):
                     self.assertAlmostEqual(ut.median, med, delta=0.01)
                     self.assertAlmostEqual(ut.p95_abs, p95, delta=0.01)
                     self.assertAlmostEqual(ut.extreme, ext, delta=0.01)
-        lunar_td = dict(ca.era_table(fixture_match("lunar").pairs))["all"]["td"]
+        lunar_td = ca.era_table(fixture_match("lunar").pairs)[-1][1]["td"]
         self.assertAlmostEqual(lunar_td.median, (-1.087 + 0.893) / 2, delta=0.001)
+
+    def test_ut_day_near_midnight(self):
+        # canon UT 2000/01/01 23:59.9 (JD 2451545.49993) against catalogue UT instants
+        line = ca.parse_canon_line(
+            " 2000/01/01 Sa 23:59.9 2451545.500   1.1   1236.0  0.100 -0.004 T", "solar")
+        cases = [(2451545.4999, False), (2451545.0, False), (2451544.5, False),
+                 (2451545.5001, True), (2451544.4999, True)]
+        for jd_ut, other in cases:
+            with self.subTest(jd_ut=jd_ut):
+                e = ca.CatalogueEclipse("solar", "1", 2, 2000, jd_ut, jd_ut, 60.0, 1236.0, "T",
+                                        0.1, 1.0)
+                self.assertEqual(ca.other_ut_day(line, e), other)
 
     def test_quantity_differences(self):
         # label: (pairs, median, 95 %, extreme)

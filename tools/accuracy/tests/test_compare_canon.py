@@ -66,7 +66,7 @@ class FixtureRunTest(unittest.TestCase):
         solar, lunar = times.split("Lunar:")
         # eclipses, UT median, 95 %, max, TD median, 95 %, max, ΔT median, max
         self.assertEqual(table_row(solar, "1620–2004"),
-                         ["3", "1.0", "2.0", "2.0", "0.9", "2.7", "2.7", "0.0", "-0.1"])
+                         ["3", "1.0", "2.0", "2.0", "0.9", "2.7", "2.7", "0.0", "-0.1", "0"])
         self.assertEqual(table_row(solar, "before 948")[:4], ["1", "30.0", "30.0", "30.0"])
         self.assertEqual(table_row(lunar, "all")[:4], ["6", "-0.5", "20.0", "-20.0"])
 
@@ -173,6 +173,9 @@ class RealProgramTest(unittest.TestCase):
         self.assertEqual(lunar[:3], ["1", "1", "0"])
         self.assertEqual(lunar[4], "6")
         self.assertIn("vantaris run for the years 2000..2001", proc.stdout)
+        times = section(proc.stdout, "Time of greatest eclipse, canon − catalogue, minutes")
+        self.assertEqual([table_row(times, era)[0] for era in ("1620–2004", "all")], ["1", "1"])
+        self.assertNotIn("| before 948", times)     # eras without eclipses are left out
 
 
 class PlotTest(unittest.TestCase):
