@@ -73,6 +73,7 @@ def catalogue_paths(args: Sequence[str]) -> Dict[str, Tuple[str, List[ca.Catalog
 
 def run_vantaris(exe: Path, first: int, last: int, workdir: str) -> None:
     """Run the program in workdir with the answers first, last, headers yes."""
+    exe = exe.absolute()   # it runs in workdir
     if not exe.is_file():
         raise ToolError(f"no vantaris at '{exe}'; build it (cmake --workflow --preset release) "
                         "or give --vantaris PATH")

@@ -160,8 +160,11 @@ class RealProgramTest(unittest.TestCase):
                                      else -48236.5)
 
     def test_the_tool_runs_the_program(self):
-        proc = run_tool(SOLAR_CAT, LUNAR_CAT, "--vantaris", VANTARIS,
-                        "--first", "2000", "--last", "2001")
+        # a relative path to the program, from the current directory, not the run's
+        proc = subprocess.run(
+            [sys.executable, TOOL, SOLAR_CAT, LUNAR_CAT, "--vantaris",
+             os.path.relpath(VANTARIS, HERE), "--first", "2000", "--last", "2001"],
+            capture_output=True, text=True, timeout=300, cwd=HERE)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         eclipses = section(proc.stdout, "Eclipses")
         # 2000..2001 runs lunations 1236..1260: the fixture's eclipses of 2000 July 31 and
