@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Whole-process wall time and peak memory of the canon run for -2000..4000
+# with headers: standard output to /dev/null, the canon files in a temporary
+# directory. Usage: bench/whole_run.sh [executable] (default build/bench/vantaris).
+# RUNS sets the number of timed runs (default 30); the run is pinned to CPU
+# BENCH_CPU (default 0) when taskset is there.
+set -euo pipefail
+
+exe=$(realpath "${1:-build/bench/vantaris}")
+runs=${RUNS:-30}
+pin=()
+if command -v taskset >/dev/null 2>&1; then
+  pin=(taskset -c "${BENCH_CPU:-0}")
+fi
+
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+printf '%s\n' -2000 4000 y >answers
+
+"${pin[@]}" "$exe" <answers >/dev/null
+echo "canon files: $(wc -l <eclsolar.txt) solar and $(wc -l <ecllunar.txt) lunar lines," \
+  "$(($(wc -c <eclsolar.txt) + $(wc -c <ecllunar.txt))) bytes"
+
+if command -v hyperfine >/dev/null 2>&1; then
+  hyperfine --style basic --warmup 3 --runs "$runs" --export-csv times.csv \
+    "${pin[*]} '$exe' <answers" >/dev/null
+  # columns: command,mean,stddev,median,user,system,min,max (seconds)
+  awk -F, 'NR == 2 { printf "wall time: median %.1f ms, mean %.1f ms, min %.1f ms, max %.1f ms (%s runs, hyperfine)\n",
+                     $4 * 1000, $2 * 1000, $7 * 1000, $8 * 1000, '"$runs"' }' times.csv
+else
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N)
+    "${pin[@]}" "$exe" <answers >/dev/null
+    echo $((($(date +%s%N) - start) / 1000))
+  done | sort -n | awk '{ t[NR] = $1 } END {
+    printf "wall time: median %.1f ms, min %.1f ms, max %.1f ms (%d runs, shell loop)\n",
+           (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1000, t[1] / 1000, t[NR] / 1000, NR }'
+fi
+
+peak=0
+for _ in 1 2 3 4 5; do
+  kib=$({ /usr/bin/time -v "${pin[@]}" "$exe" <answers >/dev/null; } 2>&1 |
+    awk -F: '/Maximum resident set size/ { print $2 + 0 }')
+  if [ "$kib" -gt "$peak" ]; then peak=$kib; fi
+done
+echo "peak memory: ${peak} KiB maximum resident set (largest of 5 runs)"
