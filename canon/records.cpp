@@ -1,10 +1,9 @@
 #include "canon/records.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "canon/fixed_format.hpp"
 #include "lunar/constants.hpp"
 
 namespace vantaris {
@@ -27,26 +26,32 @@ constexpr double mean_relative_motion = 0.5458;  // Earth radii per hour
 constexpr double motion_variation = 0.04;        // amplitude with cos M'
 constexpr double minutes_per_hour = 60.0;
 
-constexpr const char* record_prefix_format = "%5d/%02d/%02d %2s %02d:%02d.%1d %11.3f %5.1f %8.1f";
-
-// Appends a formatted piece; keeps the length within the line's capacity.
-template <typename... Args>
-void append(char* line, int& length, const char* format, Args... args) {
-  const auto room = record_capacity - static_cast<std::size_t>(length);
-  const int written = std::snprintf(line + length, room, format, args...);
-  if (written > 0) {
-    length += std::min(written, static_cast<int>(room) - 1);
-  }
-}
+// The lines are formatted with line_writer; each piece below carries in its
+// comment the printf format it renders, byte for byte.
 
 // The columns common to both files: date, weekday, time of day (UT), JDE,
-// Delta T in minutes and the lunation value.
-int format_prefix(char* line, const event_time& event) {
-  int length = 0;
-  append(line, length, record_prefix_format, event.year, event.month, event.day,
-         weekday_names[static_cast<std::size_t>(event.weekday)], event.hour, event.minute,
-         event.tenth, event.jde, event.delta_t / 60.0, event.lunation);
-  return length;
+// Delta T in minutes and the lunation value, in the format
+// "%5d/%02d/%02d %2s %02d:%02d.%1d %11.3f %5.1f %8.1f".
+void format_prefix(line_writer& line, const event_time& event) {
+  line.integer(event.year, 5);
+  line.character('/');
+  line.zero_padded(event.month, 2);
+  line.character('/');
+  line.zero_padded(event.day, 2);
+  line.character(' ');
+  line.string_field(weekday_names[static_cast<std::size_t>(event.weekday)], 2);
+  line.character(' ');
+  line.zero_padded(event.hour, 2);
+  line.character(':');
+  line.zero_padded(event.minute, 2);
+  line.character('.');
+  line.integer(event.tenth, 1);
+  line.character(' ');
+  line.fixed(event.jde, 11, 3);
+  line.character(' ');
+  line.fixed(event.delta_t / 60.0, 5, 1);
+  line.character(' ');
+  line.fixed(event.lunation, 8, 1);
 }
 
 }  // namespace
@@ -106,14 +111,24 @@ std::size_t format_solar_record(char* line, const event_time& event,
   if (type == 0) {
     return 0;
   }
-  int length = format_prefix(line, event);
-  append(line, length, " %6.3f %6.3f ", elements.gamma, elements.u);
+  line_writer writer(line, record_capacity);
+  format_prefix(writer, event);
+  // " %6.3f %6.3f "
+  writer.character(' ');
+  writer.fixed(elements.gamma, 6, 3);
+  writer.character(' ');
+  writer.fixed(elements.u, 6, 3);
+  writer.character(' ');
   if (type == 'p') {
-    append(line, length, "p %5.3f\r\n", partial_solar_magnitude(elements.gamma, elements.u));
+    // "p %5.3f\r\n"
+    writer.text("p ", 2);
+    writer.fixed(partial_solar_magnitude(elements.gamma, elements.u), 5, 3);
   } else {
-    append(line, length, "%c\r\n", type);
+    // "%c\r\n"
+    writer.character(type);
   }
-  return static_cast<std::size_t>(length);
+  writer.text(canon_line_end, sizeof canon_line_end - 1);
+  return writer.size();
 }
 
 std::size_t format_lunar_record(char* line, const event_time& event,
@@ -123,17 +138,30 @@ std::size_t format_lunar_record(char* line, const event_time& event,
   if (!(figures.penumbral_magnitude > 0)) {
     return 0;
   }
-  int length = format_prefix(line, event);
-  append(line, length, " %5.2f %5.3f %6.3f %3.0f", elements.gamma, figures.penumbral_magnitude,
-         figures.umbral_magnitude, figures.penumbral_semiduration);
+  line_writer writer(line, record_capacity);
+  format_prefix(writer, event);
+  // " %5.2f %5.3f %6.3f %3.0f"
+  writer.character(' ');
+  writer.fixed(elements.gamma, 5, 2);
+  writer.character(' ');
+  writer.fixed(figures.penumbral_magnitude, 5, 3);
+  writer.character(' ');
+  writer.fixed(figures.umbral_magnitude, 6, 3);
+  writer.character(' ');
+  writer.fixed(figures.penumbral_semiduration, 3, 0);
   if (figures.has_partial_phase) {
-    append(line, length, " %3.0f", figures.partial_semiduration);
+    // " %3.0f"
+    writer.character(' ');
+    writer.fixed(figures.partial_semiduration, 3, 0);
   }
   if (figures.has_total_phase) {
-    append(line, length, " %2.0f", figures.total_semiduration);
+    // " %2.0f"
+    writer.character(' ');
+    writer.fixed(figures.total_semiduration, 2, 0);
   }
-  append(line, length, "%s", canon_line_end);
-  return static_cast<std::size_t>(length);
+  // "%s" with the line end
+  writer.text(canon_line_end, sizeof canon_line_end - 1);
+  return writer.size();
 }
 
 void write_solar_record(canon_file& solar_file, const event_time& event,

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vantaris {
+
+// line_writer: a canon line built piece by piece with the conversions of
+// standard formatted output, done by std::to_chars instead of the printf
+// family. std::to_chars with std::chars_format::fixed and a precision is
+// exact, so it gives the digits of "%.Nf": round half to even on the exact
+// binary value, a minus sign kept on a negative value that rounds to zero,
+// "inf" and "nan" with their signs.
+//
+// The line holds at most capacity - 1 characters. What does not fit is cut
+// off, as snprintf would cut it, and the line is closed by a zero byte.
+// capacity must be at least 1.
+class line_writer {
+ public:
+  line_writer(char* line, std::size_t capacity);
+
+  // Text as it stands ("%s", "%c", or literal characters of a format).
+  void text(const char* chars, std::size_t count);
+  void text(const char* chars);
+  void character(char c) { text(&c, 1); }
+
+  // "%<width>s": right-aligned in width characters, longer text written whole.
+  void string_field(const char* chars, int width);
+
+  // "%<width>d": right-aligned with blanks, the minus sign counted in width.
+  void integer(int value, int width);
+
+  // "%0<width>d": padded with zeros between the sign and the digits.
+  void zero_padded(int value, int width);
+
+  // "%<width>.<precision>f", precision 0 to 9 (others are clamped to that
+  // range): right-aligned with blanks.
+  void fixed(double value, int width, int precision);
+
+  // Characters written so far.
+  std::size_t size() const { return length_; }
+
+ private:
+  void pad(char fill, int count);
+
+  char* line_;
+  std::size_t limit_;   // capacity - 1: room for the closing zero byte
+  std::size_t length_ = 0;
+};
+
+}  // namespace vantaris

@@ -1,0 +1,244 @@
+// line_writer renders the canon formats with std::to_chars. These tests prove
+// it byte-identical to snprintf with the format literals: on hand-picked edge
+// values, and on every candidate line of the full span -2000..4000.
+#include "canon/fixed_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "canon/event_time.hpp"
+#include "canon/records.hpp"
+#include "canon/run.hpp"
+#include "lunar/syzygy.hpp"
+
+namespace vantaris {
+namespace {
+
+// snprintf of a whole format into a string: the reference.
+template <typename... Args>
+std::string printf_reference(const char* format, Args... args) {
+  char buffer[512];
+  const int length = std::snprintf(buffer, sizeof buffer, format, args...);
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+template <typename Write>
+std::string written(Write write) {
+  char line[record_capacity];
+  line_writer writer(line, sizeof line);
+  write(writer);
+  EXPECT_EQ(line[writer.size()], '\0');
+  return std::string(line, writer.size());
+}
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+
+struct fixed_case {
+  const char* format;  // the literal conversion
+  int width;
+  int precision;
+  double value;
+  const char* expected;
+};
+
+const fixed_case fixed_cases[] = {
+    // negative values that round to zero keep their sign
+    {"%6.3f", 6, 3, -0.0004, "-0.000"},
+    {"%6.3f", 6, 3, -0.0, "-0.000"},
+    {"%6.3f", 6, 3, -1e-300, "-0.000"},
+    {"%6.3f", 6, 3, 0.0, " 0.000"},
+    {"%5.2f", 5, 2, -0.004, "-0.00"},
+    {"%3.0f", 3, 0, -0.4, " -0"},
+    {"%2.0f", 2, 0, -0.5, "-0"},
+    // ties of the exact binary value go to the even digit
+    {"%6.3f", 6, 3, 0.0625, " 0.062"},
+    {"%5.3f", 5, 3, 0.1875, "0.188"},
+    {"%6.3f", 6, 3, -0.0625, "-0.062"},
+    {"%5.2f", 5, 2, 0.125, " 0.12"},
+    {"%5.2f", 5, 2, 0.375, " 0.38"},
+    {"%5.1f", 5, 1, 0.25, "  0.2"},
+    {"%5.1f", 5, 1, 0.75, "  0.8"},
+    {"%3.0f", 3, 0, 2.5, "  2"},
+    {"%3.0f", 3, 0, 3.5, "  4"},
+    {"%2.0f", 2, 0, 0.5, " 0"},
+    {"%2.0f", 2, 0, 1.5, " 2"},
+    {"%3.0f", 3, 0, 999.5, "1000"},
+    // decimal fractions that are not ties in binary
+    {"%5.1f", 5, 1, 0.05, "  0.1"},
+    {"%5.1f", 5, 1, 0.35, "  0.3"},
+    {"%6.3f", 6, 3, 1.0005, " 1.000"},
+    {"%5.3f", 5, 3, 0.0015, "0.002"},
+    {"%11.3f", 11, 3, 2451401.9614500, "2451401.961"},
+    {"%11.3f", 11, 3, 990554.4165, " 990554.417"},
+    {"%8.1f", 8, 1, -48237.0, "-48237.0"},
+    {"%8.1f", 8, 1, 25985.5, " 25985.5"},
+    {"%8.1f", 8, 1, 1232.0, "  1232.0"},
+    {"%5.1f", 5, 1, 767.2, "767.2"},
+    {"%5.1f", 5, 1, -0.0366, " -0.0"},
+    {"%3.0f", 3, 0, 177.204, "177"},
+    {"%2.0f", 2, 0, 43.552, "44"},
+    {"%2.0f", 2, 0, 0.0, " 0"},
+    // too wide for the field: written whole
+    {"%6.3f", 6, 3, 123.4567, "123.457"},
+    {"%6.3f", 6, 3, -12.3456, "-12.346"},
+    {"%5.1f", 5, 1, 12947.765, "12947.8"},
+    {"%11.3f", 11, 3, 12345678.9, "12345678.900"},
+    {"%2.0f", 2, 0, 100.0, "100"},
+    {"%5.3f", 5, 3, -1.5, "-1.500"},
+    {"%5.1f", 5, 1, 1e15, "1000000000000000.0"},
+    // not finite numbers
+    {"%6.3f", 6, 3, infinity, "   inf"},
+    {"%6.3f", 6, 3, -infinity, "  -inf"},
+    {"%5.2f", 5, 2, nan_value, "  nan"},
+    {"%5.2f", 5, 2, -nan_value, " -nan"},
+};
+
+TEST(line_writer_fixed, matches_printf_on_edge_values) {
+  for (const fixed_case& c : fixed_cases) {
+    SCOPED_TRACE(std::string(c.format) + " of " + printf_reference("%.17g", c.value));
+    const std::string fast = written([&](line_writer& w) { w.fixed(c.value, c.width, c.precision); });
+    EXPECT_EQ(fast, printf_reference(c.format, c.value));
+    EXPECT_EQ(fast, c.expected);
+  }
+}
+
+struct integer_case {
+  const char* format;
+  bool zero_padded;
+  int width;
+  int value;
+  const char* expected;
+};
+
+const integer_case integer_cases[] = {
+    {"%5d", false, 5, -2000, "-2000"}, {"%5d", false, 5, -44, "  -44"},
+    {"%5d", false, 5, 0, "    0"},     {"%5d", false, 5, 4000, " 4000"},
+    {"%5d", false, 5, -32768, "-32768"}, {"%5d", false, 5, 123456, "123456"},
+    {"%1d", false, 1, 0, "0"},         {"%1d", false, 1, 9, "9"},
+    {"%1d", false, 1, 10, "10"},       {"%1d", false, 1, -3, "-3"},
+    {"%02d", true, 2, 0, "00"},        {"%02d", true, 2, 7, "07"},
+    {"%02d", true, 2, 59, "59"},       {"%02d", true, 2, 123, "123"},
+    {"%02d", true, 2, -5, "-5"},       {"%02d", true, 2, -12, "-12"},
+    {"%03d", true, 3, -5, "-05"},      {"%05d", true, 5, -44, "-0044"},
+};
+
+TEST(line_writer_integer, matches_printf_on_edge_values) {
+  for (const integer_case& c : integer_cases) {
+    SCOPED_TRACE(std::string(c.format) + " of " + std::to_string(c.value));
+    const std::string fast = written([&](line_writer& w) {
+      if (c.zero_padded) {
+        w.zero_padded(c.value, c.width);
+      } else {
+        w.integer(c.value, c.width);
+      }
+    });
+    EXPECT_EQ(fast, printf_reference(c.format, c.value));
+    EXPECT_EQ(fast, c.expected);
+  }
+}
+
+TEST(line_writer_string, matches_printf_on_edge_values) {
+  const char* names[] = {"Su", "Sa", "X", "", "Long"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(written([&](line_writer& w) { w.string_field(name, 2); }),
+              printf_reference("%2s", name));
+  }
+}
+
+// A line longer than the buffer is cut where snprintf, appending piece by
+// piece into the same buffer, cuts it.
+TEST(line_writer, cuts_an_overlong_line_like_snprintf) {
+  for (const std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{9},
+                                     std::size_t{16}, std::size_t{40}}) {
+    SCOPED_TRACE(capacity);
+    char line[40];
+    line_writer writer(line, capacity);
+    writer.text("ab", 2);
+    writer.fixed(1e20, 6, 3);
+    writer.zero_padded(-7, 4);
+    writer.string_field("x", 3);
+    const std::string reference = printf_reference("ab%6.3f%04d%3s", 1e20, -7, "x");
+    EXPECT_EQ(std::string(line, writer.size()), reference.substr(0, capacity - 1));
+    EXPECT_EQ(line[writer.size()], '\0');
+  }
+}
+
+// The canon line of a candidate built from the format literals with snprintf,
+// as the records were written before line_writer.
+std::string reference_prefix(const event_time& e) {
+  return printf_reference("%5d/%02d/%02d %2s %02d:%02d.%1d %11.3f %5.1f %8.1f", e.year, e.month,
+                          e.day, weekday_names[static_cast<std::size_t>(e.weekday)], e.hour,
+                          e.minute, e.tenth, e.jde, e.delta_t / 60.0, e.lunation);
+}
+
+std::string reference_solar_line(const event_time& e, const syzygy_elements& s) {
+  const char type = classify_solar_eclipse(s.gamma, s.u);
+  if (type == 0) {
+    return "";
+  }
+  std::string line = reference_prefix(e) + printf_reference(" %6.3f %6.3f ", s.gamma, s.u);
+  if (type == 'p') {
+    line += printf_reference("p %5.3f\r\n", partial_solar_magnitude(s.gamma, s.u));
+  } else {
+    line += printf_reference("%c\r\n", type);
+  }
+  return line;
+}
+
+std::string reference_lunar_line(const event_time& e, const syzygy_elements& s) {
+  const lunar_figures f = lunar_eclipse_figures(s.gamma, s.u, s.moon_anomaly);
+  if (!(f.penumbral_magnitude > 0)) {
+    return "";
+  }
+  std::string line = reference_prefix(e) +
+                     printf_reference(" %5.2f %5.3f %6.3f %3.0f", s.gamma, f.penumbral_magnitude,
+                                      f.umbral_magnitude, f.penumbral_semiduration);
+  if (f.has_partial_phase) {
+    line += printf_reference(" %3.0f", f.partial_semiduration);
+  }
+  if (f.has_total_phase) {
+    line += printf_reference(" %2.0f", f.total_semiduration);
+  }
+  return line + printf_reference("%s", "\r\n");
+}
+
+TEST(canon_records, fast_lines_equal_printf_lines_over_the_full_span) {
+  const lunation_span span = span_of_years(-2000, 4000);
+  syzygy_elements elements;
+  event_time event;
+  char line[record_capacity];
+  std::int32_t solar_lines = 0;
+  std::int32_t lunar_lines = 0;
+  for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
+    for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
+      compute_syzygy(k, phase, elements);
+      if (elements.eclipse_possible == 0) {
+        continue;
+      }
+      compute_event_time(k, phase, elements.jde, event);
+      const bool solar = elements.phase == 0;
+      const std::size_t length = solar ? format_solar_record(line, event, elements)
+                                       : format_lunar_record(line, event, elements);
+      const std::string reference = solar ? reference_solar_line(event, elements)
+                                          : reference_lunar_line(event, elements);
+      ASSERT_EQ(std::string(line, length), reference) << "lunation " << k << ", phase " << phase;
+      if (length != 0) {
+        ++(solar ? solar_lines : lunar_lines);
+      }
+    }
+  }
+  // The walk really compared lines of both files (each header-less file of
+  // the span has this many).
+  EXPECT_EQ(solar_lines, 14274);
+  EXPECT_EQ(lunar_lines, 14427);
+}
+
+}  // namespace
+}  // namespace vantaris
