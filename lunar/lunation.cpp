@@ -1,6 +1,7 @@
 #include "lunar/lunation.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "lunar/constants.hpp"
 
@@ -17,8 +18,27 @@ double eval_poly(std::int16_t degree, double x, const double* coefficients) {
   return value;
 }
 
+double fmod_full_turn(double x) {
+  // Below 2^43 degrees:
+  // - the rounded quotient x / 360 never reaches the next whole number n: x
+  //   and 360 n are both multiples of ulp(x), so x is at least ulp(x) short
+  //   of 360 n, and ulp(x) / 360 exceeds half the spacing of doubles at n;
+  //   its truncation q is therefore the true number of whole turns;
+  // - q * 360 is a whole number below 2^53, exact;
+  // - x - q * 360 is a multiple of ulp(x) smaller than 360 in magnitude,
+  //   exact as well.
+  constexpr double exact_limit = 8796093022208.0;  // 2^43
+  if (!(std::fabs(x) < exact_limit)) {
+    return std::fmod(x, full_turn);  // huge, infinite or not a number
+  }
+  // Whole turns, truncated toward zero; |x / 360| < 2^35 fits in 64 bits.
+  const auto q = static_cast<double>(static_cast<std::int64_t>(x / full_turn));
+  const double r = x - q * full_turn;
+  return r == 0.0 ? std::copysign(0.0, x) : r;  // a zero remainder has the sign of x
+}
+
 double reduce_angle(double x, double m) {
-  const double r = std::fmod(x, m);
+  const double r = m == full_turn ? fmod_full_turn(x) : std::fmod(x, m);
   if (r < 0.0) {
     return r + std::fabs(m);
   }

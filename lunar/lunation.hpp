@@ -22,6 +22,19 @@ inline constexpr std::array<double, 3> mean_phase_sine_coefficients = {166.56, 1
 // 1. Coefficients above the degree are not read.
 double eval_poly(std::int16_t degree, double x, const double* coefficients);
 
+// fmod_full_turn: std::fmod(x, 360.0), the remainder truncated toward zero,
+// to the last bit, by one division instead of fmod's long division.
+//
+// Given:
+//   x   double   an angle, degrees
+// Returned:
+//       double   x - 360 n with the integer n that leaves the sign of x and a
+//                magnitude below 360; a zero remainder carries the sign of x
+//
+// Notes:
+// 1. Exact for |x| < 2^43; beyond, and for infinities and NaN, it is fmod.
+double fmod_full_turn(double x);
+
 // reduce_angle: an angle reduced to one period.
 //
 // Given:
@@ -32,7 +45,8 @@ double eval_poly(std::int16_t degree, double x, const double* coefficients);
 //
 // Notes:
 // 1. The remainder r = fmod(x, m) has the sign of x; a negative r gets |m|
-//    added. A zero remainder stays as it is, minus sign included.
+//    added. A zero remainder stays as it is, minus sign included. For
+//    m = 360.0 the remainder comes from fmod_full_turn, bit for bit the same.
 // 2. |m| itself comes back only when a tiny negative r + |m| rounds to |m|.
 double reduce_angle(double x, double m);
 

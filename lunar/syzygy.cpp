@@ -38,20 +38,33 @@ void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& element
   const double mp = reduce_angle(moon_mean_anomaly(kp), full_turn);
   elements.moon_anomaly = mp;
 
+  // Each sine and cosine once; the sums below use them in their own order.
+  const double sin_m = sin_deg(m);
+  const double cos_m = cos_deg(m);
+  const double sin_2m = sin_deg(m * 2.0);
+  const double cos_2m = cos_deg(m * 2.0);
+  const double sin_mp = sin_deg(mp);
+  const double cos_mp = cos_deg(mp);
+  const double sin_2mp = sin_deg(mp * 2.0);
+  const double cos_2mp = cos_deg(mp * 2.0);
+  const double sin_2f = sin_deg(f * 2.0);
+  const double sin_sum = sin_deg(m + mp);
+  const double cos_sum = cos_deg(m + mp);
+  const double sin_difference = sin_deg(m - mp);
+  const double cos_difference = cos_deg(m - mp);
+
   // Time of greatest eclipse, days from the mean syzygy.
-  const double correction = (0.1734 - 0.000393 * t) * sin_deg(m) + 0.0021 * sin_deg(m * 2.0) -
-                            0.4068 * sin_deg(mp) + 0.0161 * sin_deg(mp * 2.0) -
-                            0.0104 * sin_deg(f * 2.0) - 0.0051 * sin_deg(m + mp) -
-                            0.0074 * sin_deg(m - mp);
+  const double correction = (0.1734 - 0.000393 * t) * sin_m + 0.0021 * sin_2m -
+                            0.4068 * sin_mp + 0.0161 * sin_2mp - 0.0104 * sin_2f -
+                            0.0051 * sin_sum - 0.0074 * sin_difference;
   elements.jde = mean_jde + correction;
 
-  const double q = 5.19595 - 0.0048 * cos_deg(m) + 0.0020 * cos_deg(m * 2.0) -
-                   0.3283 * cos_deg(mp) - 0.0060 * cos_deg(m + mp) + 0.0041 * cos_deg(m - mp);
-  const double p = 0.2070 * sin_deg(m) + 0.0024 * sin_deg(m * 2.0) - 0.0390 * sin_deg(mp) +
-                   0.0115 * sin_deg(mp * 2.0) - 0.0073 * sin_deg(m + mp) -
-                   0.0067 * sin_deg(m - mp) + 0.0117 * sin_deg(f * 2.0);
-  const double u = 0.0059 + 0.0046 * cos_deg(m) - 0.0182 * cos_deg(mp) +
-                   0.0004 * cos_deg(mp * 2.0) - 0.0005 * cos_deg(m + mp);
+  const double q = 5.19595 - 0.0048 * cos_m + 0.0020 * cos_2m - 0.3283 * cos_mp -
+                   0.0060 * cos_sum + 0.0041 * cos_difference;
+  const double p = 0.2070 * sin_m + 0.0024 * sin_2m - 0.0390 * sin_mp + 0.0115 * sin_2mp -
+                   0.0073 * sin_sum - 0.0067 * sin_difference + 0.0117 * sin_2f;
+  const double u =
+      0.0059 + 0.0046 * cos_m - 0.0182 * cos_mp + 0.0004 * cos_2mp - 0.0005 * cos_sum;
 
   elements.q = q;
   elements.p = p;
