@@ -5,11 +5,12 @@
 namespace vantaris {
 
 // line_writer: a canon line built piece by piece with the conversions of
-// standard formatted output, done by std::to_chars instead of the printf
-// family. std::to_chars with std::chars_format::fixed and a precision is
-// exact, so it gives the digits of "%.Nf": round half to even on the exact
-// binary value, a minus sign kept on a negative value that rounds to zero,
-// "inf" and "nan" with their signs.
+// standard formatted output, without the printf family. The fixed-point
+// conversion is exact, as "%.Nf" is: the exact binary value rounded half to
+// even, a minus sign kept on a negative value that rounds to zero, "inf" and
+// "nan" with their signs. Up to three decimals and below 2^53 it is done in
+// integer arithmetic on the binary value, otherwise by std::to_chars with
+// std::chars_format::fixed and the precision, which is exact as well.
 //
 // The line holds at most capacity - 1 characters. What does not fit is cut
 // off, as snprintf would cut it, and the line is closed by a zero byte.
@@ -21,7 +22,12 @@ class line_writer {
   // Text as it stands ("%s", "%c", or literal characters of a format).
   void text(const char* chars, std::size_t count);
   void text(const char* chars);
-  void character(char c) { text(&c, 1); }
+  void character(char c) {
+    if (length_ < limit_) {
+      line_[length_++] = c;
+      line_[length_] = '\0';
+    }
+  }
 
   // "%<width>s": right-aligned in width characters, longer text written whole.
   void string_field(const char* chars, int width);
@@ -41,6 +47,8 @@ class line_writer {
 
  private:
   void pad(char fill, int count);
+  // count characters right-aligned in width, blanks in front.
+  void right_aligned(const char* chars, std::size_t count, int width);
 
   char* line_;
   std::size_t limit_;   // capacity - 1: room for the closing zero byte

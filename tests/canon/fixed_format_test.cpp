@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "canon/event_time.hpp"
@@ -29,7 +30,7 @@ std::string printf_reference(const char* format, Args... args) {
 
 template <typename Write>
 std::string written(Write write) {
-  char line[record_capacity];
+  char line[512];
   line_writer writer(line, sizeof line);
   write(writer);
   EXPECT_EQ(line[writer.size()], '\0');
@@ -97,6 +98,16 @@ const fixed_case fixed_cases[] = {
     {"%6.3f", 6, 3, -infinity, "  -inf"},
     {"%5.2f", 5, 2, nan_value, "  nan"},
     {"%5.2f", 5, 2, -nan_value, " -nan"},
+    // at the ends of the integer conversion, and beyond three decimals
+    {"%5.3f", 5, 3, 9007199254740991.0, "9007199254740991.000"},
+    {"%5.3f", 5, 3, -9007199254740992.0, "-9007199254740992.000"},
+    {"%3.0f", 3, 0, 0.49999999999999994, "  0"},
+    {"%5.3f", 5, 3, std::numeric_limits<double>::denorm_min(), "0.000"},
+    {"%5.3f", 5, 3, -std::numeric_limits<double>::min(), "-0.000"},
+    {"%5.3f", 5, 3, 1e22, "10000000000000000000000.000"},
+    {"%5.3f", 5, 3, 1e23, "99999999999999991611392.000"},
+    {"%8.5f", 8, 5, 0.0000125, " 0.00001"},
+    {"%.9f", 0, 9, 2451401.96145, "2451401.961450000"},
 };
 
 TEST(line_writer_fixed, matches_printf_on_edge_values) {
@@ -105,6 +116,35 @@ TEST(line_writer_fixed, matches_printf_on_edge_values) {
     const std::string fast = written([&](line_writer& w) { w.fixed(c.value, c.width, c.precision); });
     EXPECT_EQ(fast, printf_reference(c.format, c.value));
     EXPECT_EQ(fast, c.expected);
+  }
+}
+
+// Random values of every size the conversion meets, and exact ties and their
+// neighbours (whole numbers over a power of two), for each precision.
+TEST(line_writer_fixed, matches_printf_on_random_values_and_ties) {
+  std::mt19937_64 random(19990811);
+  std::uniform_real_distribution<double> exponent(-8.0, 17.0);
+  std::uniform_int_distribution<std::int64_t> numerator(-(std::int64_t{1} << 40),
+                                                        std::int64_t{1} << 40);
+  std::uniform_int_distribution<int> power(0, 12);
+  const char* formats[] = {"%3.0f", "%5.1f", "%5.2f", "%6.3f"};
+  const int widths[] = {3, 5, 5, 6};
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, exponent(random));
+    const double tie = std::ldexp(static_cast<double>(numerator(random)), -power(random));
+    for (const double value : {magnitude, -magnitude, tie, std::nextafter(tie, -1e300),
+                               std::nextafter(tie, 1e300)}) {
+      for (int precision = 0; precision <= 3; ++precision) {
+        const std::string fast = written([&](line_writer& w) { w.fixed(value, 0, precision); });
+        const std::string wide = written([&](line_writer& w) {
+          w.fixed(value, widths[precision], precision);
+        });
+        const char* format = formats[precision];
+        ASSERT_EQ(fast, printf_reference("%.*f", precision, value))
+            << std::hexfloat << value << " to " << precision << " decimals";
+        ASSERT_EQ(wide, printf_reference(format, value)) << std::hexfloat << value;
+      }
+    }
   }
 }
 
