@@ -4,6 +4,8 @@
 
 namespace vantaris {
 
+struct rounded_decimal;  // a number as the writer renders it (fixed_format.cpp)
+
 // line_writer: a canon line built piece by piece with the conversions of
 // standard formatted output, without the printf family. The fixed-point
 // conversion is exact, as "%.Nf" is: the exact binary value rounded half to
@@ -14,7 +16,8 @@ namespace vantaris {
 //
 // The line holds at most capacity - 1 characters. What does not fit is cut
 // off, as snprintf would cut it, and the line is closed by a zero byte.
-// capacity must be at least 1.
+// capacity must be at least 1. The writer may use the whole buffer: the bytes
+// after that zero byte are scratch.
 class line_writer {
  public:
   line_writer(char* line, std::size_t capacity);
@@ -46,9 +49,13 @@ class line_writer {
   std::size_t size() const { return length_; }
 
  private:
+  // Widest field written in place, and the room it needs in the line.
+  static constexpr std::size_t field_block = 32;
+
   void pad(char fill, int count);
-  // count characters right-aligned in width, blanks in front.
-  void right_aligned(const char* chars, std::size_t count, int width);
+  // A number right-aligned in width: blanks before the sign, or the sign
+  // before zeros.
+  void number_field(const rounded_decimal& number, int width, char fill);
 
   char* line_;
   std::size_t limit_;   // capacity - 1: room for the closing zero byte

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +109,10 @@ const fixed_case fixed_cases[] = {
     {"%5.3f", 5, 3, 1e23, "99999999999999991611392.000"},
     {"%8.5f", 8, 5, 0.0000125, " 0.00001"},
     {"%.9f", 0, 9, 2451401.96145, "2451401.961450000"},
+    // fields wider than the writer assembles in one piece
+    {"%40.3f", 40, 3, -1.5, nullptr},
+    {"%33.1f", 33, 1, 2451401.96145, nullptr},
+    {"%32.2f", 32, 2, -0.004, nullptr},
 };
 
 TEST(line_writer_fixed, matches_printf_on_edge_values) {
@@ -115,7 +120,9 @@ TEST(line_writer_fixed, matches_printf_on_edge_values) {
     SCOPED_TRACE(std::string(c.format) + " of " + printf_reference("%.17g", c.value));
     const std::string fast = written([&](line_writer& w) { w.fixed(c.value, c.width, c.precision); });
     EXPECT_EQ(fast, printf_reference(c.format, c.value));
-    EXPECT_EQ(fast, c.expected);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(fast, c.expected);
+    }
   }
 }
 
@@ -166,6 +173,9 @@ const integer_case integer_cases[] = {
     {"%02d", true, 2, 59, "59"},       {"%02d", true, 2, 123, "123"},
     {"%02d", true, 2, -5, "-5"},       {"%02d", true, 2, -12, "-12"},
     {"%03d", true, 3, -5, "-05"},      {"%05d", true, 5, -44, "-0044"},
+    {"%32d", false, 32, -2000, nullptr}, {"%33d", false, 33, -2000, nullptr},
+    {"%032d", true, 32, -7, nullptr},    {"%040d", true, 40, 7, nullptr},
+    {"%040d", true, 40, -7, nullptr},
 };
 
 TEST(line_writer_integer, matches_printf_on_edge_values) {
@@ -179,7 +189,9 @@ TEST(line_writer_integer, matches_printf_on_edge_values) {
       }
     });
     EXPECT_EQ(fast, printf_reference(c.format, c.value));
-    EXPECT_EQ(fast, c.expected);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(fast, c.expected);
+    }
   }
 }
 
@@ -193,20 +205,31 @@ TEST(line_writer_string, matches_printf_on_edge_values) {
 }
 
 // A line longer than the buffer is cut where snprintf, appending piece by
-// piece into the same buffer, cuts it.
+// piece into the same buffer, cuts it: for every capacity, so that the cut
+// falls in every piece and at every character.
 TEST(line_writer, cuts_an_overlong_line_like_snprintf) {
-  for (const std::size_t capacity : {std::size_t{1}, std::size_t{2}, std::size_t{9},
-                                     std::size_t{16}, std::size_t{40}}) {
+  const std::string reference =
+      printf_reference("ab%6.3f%04d%3s%11.3f%-d%5d%2.0f%8.1f%02d", 1e20, -7, "x", 2451401.96145,
+                       -3, -2000, 43.552, -48236.5, 9);
+  for (std::size_t capacity = 1; capacity <= reference.size() + 2; ++capacity) {
     SCOPED_TRACE(capacity);
-    char line[40];
+    char line[128];
+    std::fill(std::begin(line), std::end(line), '#');
     line_writer writer(line, capacity);
     writer.text("ab", 2);
     writer.fixed(1e20, 6, 3);
     writer.zero_padded(-7, 4);
     writer.string_field("x", 3);
-    const std::string reference = printf_reference("ab%6.3f%04d%3s", 1e20, -7, "x");
+    writer.fixed(2451401.96145, 11, 3);
+    writer.integer(-3, 0);
+    writer.integer(-2000, 5);
+    writer.fixed(43.552, 2, 0);
+    writer.fixed(-48236.5, 8, 1);
+    writer.zero_padded(9, 2);
     EXPECT_EQ(std::string(line, writer.size()), reference.substr(0, capacity - 1));
     EXPECT_EQ(line[writer.size()], '\0');
+    // nothing written beyond the capacity
+    EXPECT_EQ(std::string(line + capacity, std::end(line)), std::string(128 - capacity, '#'));
   }
 }
 
