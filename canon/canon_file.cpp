@@ -17,6 +17,9 @@ bool canon_file::create() {
     fail(errno);
     return false;
   }
+  // Full buffering in our own buffer; should it be refused, the stream keeps
+  // its default buffer, which writes the same bytes.
+  std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
   return true;
 }
 

@@ -32,9 +32,14 @@ class canon_file {
  private:
   void fail(int error);
 
+  // A canon is about a megabyte: a buffer this size writes it in a few dozen
+  // system calls instead of hundreds.
+  static constexpr std::size_t buffer_size = 64 * 1024;
+
   const char* name_;
   std::FILE* file_ = nullptr;
   int error_ = 0;  // errno of the first failure, 0 while all is well
+  char buffer_[buffer_size];  // the stream's buffer while the file is open
 };
 
 }  // namespace vantaris
