@@ -38,7 +38,7 @@ class canon_file {
 
   const char* name_;
   std::FILE* file_ = nullptr;
-  int error_ = 0;  // errno of the first failure, 0 while all is well
+  int error_ = 0;             // errno of the first failure, 0 while all is well
   char buffer_[buffer_size];  // the stream's buffer while the file is open
 };
 

@@ -22,8 +22,8 @@ namespace {
 constexpr int max_precision = 9;
 // Longest fixed rendering of a double: sign, 309 digits of the largest
 // finite value, point and the decimals.
-constexpr std::size_t fixed_room = 1 + std::numeric_limits<double>::max_exponent10 + 1 + 1 +
-                                   max_precision;
+constexpr std::size_t fixed_room =
+    1 + std::numeric_limits<double>::max_exponent10 + 1 + 1 + max_precision;
 
 // Up to this many decimals the conversion is done in integers: 10^3 2^53 < 2^63.
 constexpr int short_precision = 3;

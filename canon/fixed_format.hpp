@@ -58,7 +58,7 @@ class line_writer {
   void number_field(const rounded_decimal& number, int width, char fill);
 
   char* line_;
-  std::size_t limit_;   // capacity - 1: room for the closing zero byte
+  std::size_t limit_;  // capacity - 1: room for the closing zero byte
   std::size_t length_ = 0;
 };
 

@@ -54,17 +54,16 @@ void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& element
   const double cos_difference = cos_deg(m - mp);
 
   // Time of greatest eclipse, days from the mean syzygy.
-  const double correction = (0.1734 - 0.000393 * t) * sin_m + 0.0021 * sin_2m -
-                            0.4068 * sin_mp + 0.0161 * sin_2mp - 0.0104 * sin_2f -
-                            0.0051 * sin_sum - 0.0074 * sin_difference;
+  const double correction = (0.1734 - 0.000393 * t) * sin_m + 0.0021 * sin_2m - 0.4068 * sin_mp +
+                            0.0161 * sin_2mp - 0.0104 * sin_2f - 0.0051 * sin_sum -
+                            0.0074 * sin_difference;
   elements.jde = mean_jde + correction;
 
-  const double q = 5.19595 - 0.0048 * cos_m + 0.0020 * cos_2m - 0.3283 * cos_mp -
-                   0.0060 * cos_sum + 0.0041 * cos_difference;
+  const double q = 5.19595 - 0.0048 * cos_m + 0.0020 * cos_2m - 0.3283 * cos_mp - 0.0060 * cos_sum +
+                   0.0041 * cos_difference;
   const double p = 0.2070 * sin_m + 0.0024 * sin_2m - 0.0390 * sin_mp + 0.0115 * sin_2mp -
                    0.0073 * sin_sum - 0.0067 * sin_difference + 0.0117 * sin_2f;
-  const double u =
-      0.0059 + 0.0046 * cos_m - 0.0182 * cos_mp + 0.0004 * cos_2mp - 0.0005 * cos_sum;
+  const double u = 0.0059 + 0.0046 * cos_m - 0.0182 * cos_mp + 0.0004 * cos_2mp - 0.0005 * cos_sum;
 
   elements.q = q;
   elements.p = p;

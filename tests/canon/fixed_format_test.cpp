@@ -118,7 +118,8 @@ const fixed_case fixed_cases[] = {
 TEST(line_writer_fixed, matches_printf_on_edge_values) {
   for (const fixed_case& c : fixed_cases) {
     SCOPED_TRACE(std::string(c.format) + " of " + printf_reference("%.17g", c.value));
-    const std::string fast = written([&](line_writer& w) { w.fixed(c.value, c.width, c.precision); });
+    const std::string fast =
+        written([&](line_writer& w) { w.fixed(c.value, c.width, c.precision); });
     EXPECT_EQ(fast, printf_reference(c.format, c.value));
     if (c.expected != nullptr) {
       EXPECT_EQ(fast, c.expected);
@@ -139,13 +140,12 @@ TEST(line_writer_fixed, matches_printf_on_random_values_and_ties) {
   for (int i = 0; i < 20000; ++i) {
     const double magnitude = std::pow(10.0, exponent(random));
     const double tie = std::ldexp(static_cast<double>(numerator(random)), -power(random));
-    for (const double value : {magnitude, -magnitude, tie, std::nextafter(tie, -1e300),
-                               std::nextafter(tie, 1e300)}) {
+    for (const double value :
+         {magnitude, -magnitude, tie, std::nextafter(tie, -1e300), std::nextafter(tie, 1e300)}) {
       for (int precision = 0; precision <= 3; ++precision) {
         const std::string fast = written([&](line_writer& w) { w.fixed(value, 0, precision); });
-        const std::string wide = written([&](line_writer& w) {
-          w.fixed(value, widths[precision], precision);
-        });
+        const std::string wide =
+            written([&](line_writer& w) { w.fixed(value, widths[precision], precision); });
         const char* format = formats[precision];
         ASSERT_EQ(fast, printf_reference("%.*f", precision, value))
             << std::hexfloat << value << " to " << precision << " decimals";
@@ -164,15 +164,15 @@ struct integer_case {
 };
 
 const integer_case integer_cases[] = {
-    {"%5d", false, 5, -2000, "-2000"}, {"%5d", false, 5, -44, "  -44"},
-    {"%5d", false, 5, 0, "    0"},     {"%5d", false, 5, 4000, " 4000"},
+    {"%5d", false, 5, -2000, "-2000"},   {"%5d", false, 5, -44, "  -44"},
+    {"%5d", false, 5, 0, "    0"},       {"%5d", false, 5, 4000, " 4000"},
     {"%5d", false, 5, -32768, "-32768"}, {"%5d", false, 5, 123456, "123456"},
-    {"%1d", false, 1, 0, "0"},         {"%1d", false, 1, 9, "9"},
-    {"%1d", false, 1, 10, "10"},       {"%1d", false, 1, -3, "-3"},
-    {"%02d", true, 2, 0, "00"},        {"%02d", true, 2, 7, "07"},
-    {"%02d", true, 2, 59, "59"},       {"%02d", true, 2, 123, "123"},
-    {"%02d", true, 2, -5, "-5"},       {"%02d", true, 2, -12, "-12"},
-    {"%03d", true, 3, -5, "-05"},      {"%05d", true, 5, -44, "-0044"},
+    {"%1d", false, 1, 0, "0"},           {"%1d", false, 1, 9, "9"},
+    {"%1d", false, 1, 10, "10"},         {"%1d", false, 1, -3, "-3"},
+    {"%02d", true, 2, 0, "00"},          {"%02d", true, 2, 7, "07"},
+    {"%02d", true, 2, 59, "59"},         {"%02d", true, 2, 123, "123"},
+    {"%02d", true, 2, -5, "-5"},         {"%02d", true, 2, -12, "-12"},
+    {"%03d", true, 3, -5, "-05"},        {"%05d", true, 5, -44, "-0044"},
     {"%32d", false, 32, -2000, nullptr}, {"%33d", false, 33, -2000, nullptr},
     {"%032d", true, 32, -7, nullptr},    {"%040d", true, 40, 7, nullptr},
     {"%040d", true, 40, -7, nullptr},
@@ -209,8 +209,8 @@ TEST(line_writer_string, matches_printf_on_edge_values) {
 // falls in every piece and at every character.
 TEST(line_writer, cuts_an_overlong_line_like_snprintf) {
   const std::string reference =
-      printf_reference("ab%6.3f%04d%3s%11.3f%-d%5d%2.0f%8.1f%02d", 1e20, -7, "x", 2451401.96145,
-                       -3, -2000, 43.552, -48236.5, 9);
+      printf_reference("ab%6.3f%04d%3s%11.3f%-d%5d%2.0f%8.1f%02d", 1e20, -7, "x", 2451401.96145, -3,
+                       -2000, 43.552, -48236.5, 9);
   for (std::size_t capacity = 1; capacity <= reference.size() + 2; ++capacity) {
     SCOPED_TRACE(capacity);
     char line[128];
@@ -289,8 +289,8 @@ TEST(canon_records, fast_lines_equal_printf_lines_over_the_full_span) {
       const bool solar = elements.phase == 0;
       const std::size_t length = solar ? format_solar_record(line, event, elements)
                                        : format_lunar_record(line, event, elements);
-      const std::string reference = solar ? reference_solar_line(event, elements)
-                                          : reference_lunar_line(event, elements);
+      const std::string reference =
+          solar ? reference_solar_line(event, elements) : reference_lunar_line(event, elements);
       ASSERT_EQ(std::string(line, length), reference) << "lunation " << k << ", phase " << phase;
       if (length != 0) {
         ++(solar ? solar_lines : lunar_lines);

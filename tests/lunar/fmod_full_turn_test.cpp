@@ -44,6 +44,7 @@ TEST(fmod_full_turn, equals_fmod_for_every_angle_of_the_full_span) {
 TEST(fmod_full_turn, equals_fmod_on_edge_values) {
   const double inf = std::numeric_limits<double>::infinity();
   const double limit = 8796093022208.0;  // 2^43
+  // clang-format off
   const double values[] = {
       0.0, -0.0, 1e-300, -1e-300, -1e-20, 5.3, -5.3, 359.0, -359.0,
       360.0, -360.0, 720.0, -720.0, 725.3, -725.3, 1.9e7, -1.9e7,
@@ -53,6 +54,7 @@ TEST(fmod_full_turn, equals_fmod_on_edge_values) {
       std::nextafter(limit, inf), 9007199254740993.0, 1e300, -1e300,
       std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(), inf, -inf,
       std::numeric_limits<double>::quiet_NaN()};
+  // clang-format on
   for (const double x : values) {
     expect_fmod(x);
   }
