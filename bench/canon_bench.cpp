@@ -60,7 +60,7 @@ void compute_syzygy_full_span(benchmark::State& state) {
         benchmark::DoNotOptimize(elements);
       }
     }
-    syzygies += 2 * (span.k_last - span.k_first);
+    syzygies += 2 * static_cast<std::int64_t>(span.k_last - span.k_first);
   }
   state.SetItemsProcessed(syzygies);
 }

@@ -34,7 +34,7 @@ class canon_file {
 
   // A canon is about a megabyte: a buffer this size writes it in a few dozen
   // system calls instead of hundreds.
-  static constexpr std::size_t buffer_size = 64 * 1024;
+  static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
   const char* name_;
   std::FILE* file_ = nullptr;

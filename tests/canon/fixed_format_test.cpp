@@ -130,7 +130,7 @@ TEST(line_writer_fixed, matches_printf_on_edge_values) {
 // Random values of every size the conversion meets, and exact ties and their
 // neighbours (whole numbers over a power of two), for each precision.
 TEST(line_writer_fixed, matches_printf_on_random_values_and_ties) {
-  std::mt19937_64 random(19990811);
+  std::mt19937_64 random(19990811);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable draws
   std::uniform_real_distribution<double> exponent(-8.0, 17.0);
   std::uniform_int_distribution<std::int64_t> numerator(-(std::int64_t{1} << 40),
                                                         std::int64_t{1} << 40);

@@ -61,7 +61,7 @@ TEST(fmod_full_turn, equals_fmod_on_edge_values) {
 }
 
 TEST(fmod_full_turn, equals_fmod_near_whole_turns_and_on_random_angles) {
-  std::mt19937_64 random(20240601);
+  std::mt19937_64 random(20240601);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable draws
   std::uniform_int_distribution<std::int64_t> turns(-24433591728, 24433591728);  // |x| < 2^43
   std::uniform_real_distribution<double> exponent(-6.0, 13.2);
   for (int i = 0; i < 100000; ++i) {
