@@ -74,8 +74,9 @@ struct lunar_figures {
 lunar_figures lunar_eclipse_figures(double gamma, double u, double moon_anomaly);
 
 // format_solar_record, format_lunar_record: the canon line of a candidate,
-// CR LF included, into line (record_capacity bytes). Return its length, or 0
-// when the candidate gives no eclipse.
+// CR LF included, into line (record_capacity bytes, all of which the
+// formatter may use; the line is the first length of them, followed by a zero
+// byte). Return its length, or 0 when the candidate gives no eclipse.
 std::size_t format_solar_record(char* line, const event_time& event,
                                 const syzygy_elements& elements);
 std::size_t format_lunar_record(char* line, const event_time& event,
