@@ -1,5 +1,5 @@
-// Runs a fuzz target once over every file named on the command line, or in a
-// directory named there, without libFuzzer: the corpus replay for compilers
+// Runs a fuzz target once over every file named on the command line, or below
+// a directory named there, without libFuzzer: the corpus replay for compilers
 // that have no libFuzzer. Exits non-zero when it found nothing to replay.
 
 #include <algorithm>
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const fs::path arg = argv[i];
     if (fs::is_directory(arg)) {
-      for (const auto& entry : fs::directory_iterator(arg)) {
+      for (const auto& entry : fs::recursive_directory_iterator(arg)) {
         if (entry.is_regular_file()) {
           files.push_back(entry.path());
         }
