@@ -30,6 +30,30 @@ struct program_run {
 // standard input; with no input, standard input is closed.
 program_run run_vantaris(const std::filesystem::path& dir, std::optional<std::string_view> input);
 
+// How the input reaches the program's standard input.
+enum class input_channel {
+  file,      // a regular file: all of it there from the start
+  pipe,      // a pipe whose writer closes it after the last byte
+  terminal,  // a pseudo-terminal in canonical mode, also standard output;
+             // "\x04" (Ctrl-D) at the start of a line is the end of input
+};
+
+// Work done in the child just before it enters dir, after its standard streams
+// are in place. On failure it writes why to standard error and returns false;
+// the run then has status setup_failed and that text in err.
+using child_setup = bool (*)(const std::filesystem::path& dir);
+inline constexpr int setup_failed = 125;
+
+struct launch {
+  std::optional<std::string_view> input;  // none: standard input closed
+  input_channel channel = input_channel::file;
+  child_setup setup = nullptr;
+};
+
+// run_vantaris with the input given through the chosen channel. On a terminal,
+// out holds what the terminal shows, the echo of the input included.
+program_run run_vantaris(const std::filesystem::path& dir, const launch& how);
+
 // The bytes of a file; fails the calling test when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
