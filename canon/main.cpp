@@ -1,5 +1,9 @@
 #include <cstdio>
 
 #include "canon/run.hpp"
+#include "canon/standard_descriptors.hpp"
 
-int main() { return vantaris::run_canon(stdin, stdout, stderr); }
+int main() {
+  vantaris::hold_closed_standard_descriptors();
+  return vantaris::run_canon(stdin, stdout, stderr);
+}

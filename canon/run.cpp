@@ -143,6 +143,7 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
 
   for (canon_file* file : {&solar_file, &lunar_file}) {
     if (!file->close()) {
+      screen.say("\n");  // the message goes below the progress display
       return report(err, "error writing ", file->name(), file->error_number());
     }
   }

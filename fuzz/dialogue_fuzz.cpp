@@ -179,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 answers.write_headers == expected.answers.write_headers,
             "answers differ from the line model");
   } else {
-    require(vantaris::unanswered_question(outcome) != nullptr, "no text for the unanswered question");
+    require(vantaris::unanswered_question(outcome) != nullptr,
+            "no text for the unanswered question");
   }
   return 0;
 }
