@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the console dialogue: builds the fuzz preset (clang++, libFuzzer, ASan,
-# UBSan), runs dialogue_fuzz for a time budget from the checked-in corpus, keeps
-# in fuzz/corpus/dialogue/found/ the fewest inputs that reach what the
-# hand-written seeds in fuzz/corpus/dialogue/ do not, and reports the line and
-# branch coverage of the dialogue code that the whole corpus reaches.
+# UBSan), runs dialogue_fuzz for a time budget from the checked-in corpus, adds
+# to fuzz/corpus/dialogue/found/ the fewest new inputs that reach what the
+# corpus did not (the hand-written seeds sit in fuzz/corpus/dialogue/ itself),
+# and reports the line and branch coverage of the dialogue code that the whole
+# corpus reaches.
 #
 #   fuzz/run.sh [seconds]      default 60; commit the changed found/ afterwards
 #
@@ -38,16 +39,16 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 
-# The seeds are the baseline; of the earlier and the new finds only those that
-# add coverage beyond it are kept, smallest first.
+# The corpus as it stands is the baseline; of the new finds only those that
+# add coverage beyond it join found/, smallest first.
 mkdir "$work/merged"
-find "$seeds" -maxdepth 1 -type f -exec cp {} "$work/merged/" \;
-"$fuzzer" -merge=1 "$work/merged" "$found" "$work/new" >"$work/merge.log" 2>&1
+find "$seeds" -type f -exec cp {} "$work/merged/" \;
+"$fuzzer" -merge=1 "$work/merged" "$work/new" >"$work/merge.log" 2>&1
 grep -E 'MERGE-OUTER: [0-9]+ new files' "$work/merge.log" || true
 before=$(find "$found" -type f | wc -l)
-find "$found" -type f -delete
 for file in "$work/merged"/*; do
-  [ -e "$seeds/$(basename "$file")" ] || cp "$file" "$found/"
+  name=$(basename "$file")
+  [ -e "$seeds/$name" ] || [ -e "$found/$name" ] || cp "$file" "$found/"
 done
 echo "fuzz/run.sh: found/ held $before inputs, now $(find "$found" -type f | wc -l)"
 
