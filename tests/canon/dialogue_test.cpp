@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/console_texts.hpp"
+
 namespace vantaris {
 namespace {
 
@@ -68,10 +70,10 @@ std::string converse(const std::string& input, canon_answers& answers,
   return text;
 }
 
-constexpr std::string_view first = "First year [-2000 - +4000]? ";
-constexpr std::string_view last = "Last year [-2000 - +4000]? ";
-constexpr std::string_view headers = "Write file headers [Y/N]? ";
-constexpr std::string_view refused = "Incorrect value.\n";
+constexpr std::string_view first = test::first_year_prompt;
+constexpr std::string_view last = test::last_year_prompt;
+constexpr std::string_view headers = test::header_prompt;
+constexpr std::string_view refused = test::refusal;
 
 struct dialogue_case {
   const char* what;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/console_texts.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -31,10 +32,10 @@ using test::scratch_dir;
 const std::string data_dir = VANTARIS_TEST_DATA;
 constexpr const char* span_answers = "1999\n2001\ny\n";  // the span of tests/data/span_1999_2001
 
-constexpr const char* first = "First year [-2000 - +4000]? ";
-constexpr const char* last = "Last year [-2000 - +4000]? ";
-constexpr const char* headers = "Write file headers [Y/N]? ";
-constexpr const char* refused = "Incorrect value.\n";
+constexpr const char* first = test::first_year_prompt;
+constexpr const char* last = test::last_year_prompt;
+constexpr const char* headers = test::header_prompt;
+constexpr const char* refused = test::refusal;
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
   std::size_t n = 0;

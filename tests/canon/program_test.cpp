@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/console_texts.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -18,10 +19,10 @@ using test::scratch_dir;
 
 const std::string data_dir = VANTARIS_TEST_DATA;
 
-constexpr const char* first = "First year [-2000 - +4000]? ";
-constexpr const char* last = "Last year [-2000 - +4000]? ";
-constexpr const char* headers = "Write file headers [Y/N]? ";
-constexpr const char* refused = "Incorrect value.\n";
+constexpr const char* first = test::first_year_prompt;
+constexpr const char* last = test::last_year_prompt;
+constexpr const char* headers = test::header_prompt;
+constexpr const char* refused = test::refusal;
 constexpr const char* calculating = "Calculating canons...       ";
 constexpr const char* done = "\b\b\b\b\b\b Done.\n";
 

@@ -34,8 +34,8 @@ program_run run_vantaris(const std::filesystem::path& dir, std::optional<std::st
 enum class input_channel {
   file,      // a regular file: all of it there from the start
   pipe,      // a pipe whose writer closes it after the last byte
-  terminal,  // a pseudo-terminal in canonical mode, also standard output;
-             // "\x04" (Ctrl-D) at the start of a line is the end of input
+  terminal,  // a pseudo-terminal in canonical mode; "\x04" (Ctrl-D) at the
+             // start of a line is the end of input
 };
 
 // Work done in the child just before it enters dir, after its standard streams
@@ -50,8 +50,8 @@ struct launch {
   child_setup setup = nullptr;
 };
 
-// run_vantaris with the input given through the chosen channel. On a terminal,
-// out holds what the terminal shows, the echo of the input included.
+// run_vantaris with the input given through the chosen channel. Standard
+// output and error always go to files; on a terminal its echo is discarded.
 program_run run_vantaris(const std::filesystem::path& dir, const launch& how);
 
 // The bytes of a file; fails the calling test when it cannot be read.
