@@ -1,58 +1,199 @@
 #include "canon/canon_file.hpp"
 
 #include <cerrno>
+#include <random>
 
 namespace vantaris {
 
-canon_file::~canon_file() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
+namespace fs = std::filesystem;
+
+namespace {
+
+// Links followed before the name counts as a loop, as the system counts them.
+constexpr int max_links = 40;
+
+// Tries at a free temporary name before giving up.
+constexpr int max_attempts = 100;
+
+// Six random letters and digits, for a temporary's name.
+std::string random_suffix(std::random_device& device) {
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+  std::string suffix(6, ' ');
+  for (char& c : suffix) {
+    c = alphabet[pick(device)];
   }
+  return suffix;
+}
+
+}  // namespace
+
+canon_file::~canon_file() { discard(); }
+
+bool canon_file::locate() {
+  std::error_code error;
+  fs::path path = name_;
+  fs::file_status status = fs::symlink_status(path, error);
+  for (int links = 0; fs::is_symlink(status); ++links) {
+    if (links == max_links) {
+      fail(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+      return false;
+    }
+    const fs::path to = fs::read_symlink(path, error);
+    if (error) {
+      fail(error);
+      return false;
+    }
+    path = to.is_absolute() ? to : path.parent_path() / to;
+    status = fs::symlink_status(path, error);
+  }
+  target_ = path;
+  switch (status.type()) {
+    case fs::file_type::not_found:  // a new file; creating it tells what is wrong, if anything
+      return true;
+    case fs::file_type::none:  // the name could not be examined
+      fail(error);
+      return false;
+    case fs::file_type::directory:
+      fail(std::make_error_code(std::errc::is_a_directory));
+      return false;
+    case fs::file_type::regular: {
+      // An earlier canon that may not be written stays, as a plain create
+      // would leave it: opened for appending, it is neither emptied nor changed.
+      errno = 0;
+      std::FILE* probe = std::fopen(path.string().c_str(), "ab");
+      if (probe == nullptr) {
+        fail_errno();
+        return false;
+      }
+      std::fclose(probe);
+      permissions_ = status.permissions();
+      return true;
+    }
+    default:  // a device, a FIFO or a socket
+      in_place_ = true;
+      return true;
+  }
+}
+
+bool canon_file::same_file_as(const canon_file& other) const {
+  if (in_place_ || other.in_place_) {
+    return false;
+  }
+  std::error_code error;
+  if (permissions_ && other.permissions_) {  // both exist
+    return fs::equivalent(target_, other.target_, error) && !error;
+  }
+  if (permissions_ || other.permissions_) {
+    return false;
+  }
+  const fs::path mine = fs::weakly_canonical(fs::absolute(target_, error), error);
+  const fs::path theirs = fs::weakly_canonical(fs::absolute(other.target_, error), error);
+  return !error && mine == theirs;
 }
 
 bool canon_file::create() {
   errno = 0;
-  file_ = std::fopen(name_, "wb");
+  if (in_place_) {
+    file_ = std::fopen(name_, "wb");
+  } else {
+    const std::string prefix = "." + target_.filename().string() + ".";
+    std::random_device device;
+    for (int attempt = 0; attempt < max_attempts && file_ == nullptr; ++attempt) {
+      temporary_ = (target_.parent_path() / (prefix + random_suffix(device))).string();
+      // Created and registered at once, so that no interrupt leaves it behind.
+      const host::interrupts_deferred whole;
+      errno = 0;
+      file_ = std::fopen(temporary_.c_str(), "wbx");
+      if (file_ != nullptr) {
+        removal_.emplace(temporary_.c_str());
+      } else if (errno != EEXIST) {
+        break;
+      }
+    }
+  }
   if (file_ == nullptr) {
-    fail(errno);
+    temporary_.clear();
+    fail_errno();
     return false;
   }
-  // Full buffering in our own buffer; should it be refused, the stream keeps
-  // its default buffer, which writes the same bytes.
-  std::setvbuf(file_, buffer_, _IOFBF, sizeof buffer_);
+  if (permissions_) {
+    std::error_code error;
+    fs::permissions(temporary_, *permissions_, fs::perm_options::replace, error);
+    if (error) {
+      fail(error);
+      return false;
+    }
+  }
+  // Full buffering in a buffer of our own; should it be refused, the stream
+  // keeps its default buffer, which writes the same bytes.
+  buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_size);
   return true;
 }
 
 void canon_file::write(const char* data, std::size_t size) {
-  if (file_ == nullptr || error_ != 0) {
+  if (file_ == nullptr || error_) {
     return;
   }
   errno = 0;
   if (std::fwrite(data, 1, size, file_) != size) {
-    fail(errno);
+    fail_errno();
   }
 }
 
 bool canon_file::close() {
   if (file_ == nullptr) {
-    return error_ == 0;
+    return !error_;
   }
   errno = 0;
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
-    fail(errno);
+    fail_errno();
   }
   errno = 0;
   if (std::fclose(file_) != 0) {
-    fail(errno);
+    fail_errno();
   }
   file_ = nullptr;
-  return error_ == 0;
+  buffer_.reset();
+  return !error_;
 }
 
-void canon_file::fail(int error) {
-  if (error_ == 0) {
-    error_ = error != 0 ? error : EIO;
+bool canon_file::commit() {
+  if (temporary_.empty()) {
+    return !error_;  // written in place
+  }
+  std::error_code error;
+  fs::rename(temporary_, target_, error);
+  if (error) {
+    fail(error);
+    return false;
+  }
+  removal_.reset();
+  temporary_.clear();
+  return true;
+}
+
+void canon_file::discard() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!temporary_.empty()) {
+    std::error_code ignored;
+    fs::remove(temporary_, ignored);
+  }
+  removal_.reset();
+  temporary_.clear();
+}
+
+void canon_file::fail(std::error_code error) {
+  if (!error_) {
+    error_ = error ? error : std::make_error_code(std::errc::io_error);
   }
 }
+
+void canon_file::fail_errno() { fail(std::error_code(errno, std::generic_category())); }
 
 }  // namespace vantaris

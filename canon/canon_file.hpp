@@ -2,22 +2,46 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "host/process.hpp"
 
 namespace vantaris {
 
-// One canon file, written in binary mode so that the CR LF the lines carry
-// reaches the disk unchanged on every host. The first failure of a write is
-// remembered and reported when the file is closed, so that a lost canon is
-// never taken for a finished one.
+// One canon file. An earlier canon is replaced only by a complete new one:
+// the lines go to a new hidden file beside the final one, created exclusively
+// (".eclsolar.txt.XXXXXX"), which is renamed over it by commit() once the whole
+// run has succeeded; on any failure, or when the run is interrupted, the
+// temporary is removed and the earlier file stays as it was.
+//
+// A name that is a symbolic link is followed to its final target, which is
+// replaced; the link stays a link. A name that is neither a regular file nor a
+// directory (a character device such as /dev/null, a FIFO) is written in place.
+// The file is written in binary mode, so that the CR LF of the lines reaches it
+// unchanged on every host. The first failure is kept and reported, so that a
+// lost canon is never taken for a finished one.
 class canon_file {
  public:
   explicit canon_file(const char* name) : name_(name) {}
   canon_file(const canon_file&) = delete;
   canon_file& operator=(const canon_file&) = delete;
-  ~canon_file();
+  ~canon_file();  // closes and removes a temporary that was not committed
 
-  // Creates the file, or empties it when it exists. False on failure, with
-  // error_number() telling why.
+  // Finds where the canon goes. False when it cannot go there (a directory,
+  // a loop of links, an existing file that may not be written).
+  bool locate();
+
+  // True when both names, located, lead to one file: the same existing
+  // regular file, or the same name not created yet.
+  bool same_file_as(const canon_file& other) const;
+
+  // Creates the temporary (or opens a special file in place). A replaced
+  // file's permission bits pass to its successor; a new file gets those of a
+  // plain create.
   bool create();
 
   // Appends bytes; a failure is kept for close().
@@ -26,20 +50,32 @@ class canon_file {
   // Flushes and closes. False when this or any earlier write failed.
   bool close();
 
+  // Renames the closed temporary over the final file. False on failure.
+  bool commit();
+
   const char* name() const { return name_; }
-  int error_number() const { return error_; }
+  // Why the last step failed.
+  std::error_code error() const { return error_; }
 
  private:
-  void fail(int error);
+  void fail(std::error_code error);
+  void fail_errno();
+  void discard();
 
   // A canon is about a megabyte: a buffer this size writes it in a few dozen
-  // system calls instead of hundreds.
+  // system calls instead of hundreds. It lives on the heap, not in the frame.
   static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
   const char* name_;
+  std::filesystem::path target_;  // the final file, links followed
+  bool in_place_ = false;         // a special file, written directly
+  // The permission bits of the regular file that is replaced; none for a new file.
+  std::optional<std::filesystem::perms> permissions_;
+  std::string temporary_;  // the temporary's path; empty when none
+  std::optional<host::removal_on_interrupt> removal_;
   std::FILE* file_ = nullptr;
-  int error_ = 0;             // errno of the first failure, 0 while all is well
-  char buffer_[buffer_size];  // the stream's buffer while the file is open
+  std::unique_ptr<char[]> buffer_;
+  std::error_code error_;  // the first failure; clear while all is well
 };
 
 }  // namespace vantaris

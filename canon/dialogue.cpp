@@ -1,5 +1,9 @@
 #include "canon/dialogue.hpp"
 
+#include <cerrno>
+
+#include "host/process.hpp"
+
 namespace vantaris {
 
 namespace {
@@ -17,18 +21,41 @@ void say(std::FILE* out, const char* text) {
   std::fflush(out);
 }
 
-// Feeds one line of in to the parser, its line end not included. False when
-// the input ended before any character of the line.
-bool read_answer(std::FILE* in, answer_parser& parser) {
-  int c = std::getc(in);
+// The next character of in, or EOF at its end or on a read error (error set).
+// An interrupted read is retried; one that would block waits for input first.
+int next_character(std::FILE* in, int& error) {
+  for (;;) {
+    errno = 0;
+    const int c = std::getc(in);
+    if (c != EOF || std::ferror(in) == 0) {
+      return c;
+    }
+    const int failure = errno;
+    if (failure != EINTR && failure != EAGAIN && failure != EWOULDBLOCK) {
+      error = failure != 0 ? failure : EIO;
+      return EOF;
+    }
+    std::clearerr(in);
+    if (failure != EINTR && !host::wait_for_input(in)) {
+      error = errno != 0 ? errno : EIO;
+      return EOF;
+    }
+  }
+}
+
+enum class answer_read : std::uint8_t { line, end_of_input, error };
+
+// Feeds one line of in to the parser, its line end not included.
+answer_read read_answer(std::FILE* in, answer_parser& parser, int& error) {
+  int c = next_character(in, error);
   if (c == EOF) {
-    return false;
+    return error != 0 ? answer_read::error : answer_read::end_of_input;
   }
   while (c != EOF && c != '\n') {
     parser.take(static_cast<char>(c));
-    c = std::getc(in);
+    c = next_character(in, error);
   }
-  return true;
+  return error != 0 ? answer_read::error : answer_read::line;
 }
 
 bool in_canon_range(std::int32_t year) { return year >= earliest_year && year <= latest_year; }
@@ -75,43 +102,59 @@ const char* unanswered_question(dialogue_outcome outcome) {
     case dialogue_outcome::no_header_choice:
       return "header choice";
     case dialogue_outcome::accepted:
+    case dialogue_outcome::read_error:
       break;
   }
   return nullptr;
 }
 
-dialogue_outcome ask_canon_span(std::FILE* in, std::FILE* out, canon_answers& answers) {
-  for (;;) {
-    say(out, first_year_prompt);
-    answer_parser parser;
-    if (!read_answer(in, parser)) {
-      return dialogue_outcome::no_first_year;
+dialogue_result ask_canon_span(std::FILE* in, std::FILE* out, canon_answers& answers) {
+  dialogue_result result;
+  // Asks until an answer is accepted; false when the input ended or failed.
+  const auto ask = [&](const char* prompt, dialogue_outcome unanswered, auto accept) {
+    for (;;) {
+      say(out, prompt);
+      answer_parser parser;
+      switch (read_answer(in, parser, result.read_error)) {
+        case answer_read::line:
+          break;
+        case answer_read::end_of_input:
+          result.outcome = unanswered;
+          return false;
+        case answer_read::error:
+          result.outcome = dialogue_outcome::read_error;
+          return false;
+      }
+      if (accept(parser)) {
+        return true;
+      }
+      say(out, refusal);
     }
-    if (in_canon_range(parser.year())) {
-      answers.first_year = static_cast<std::int16_t>(parser.year());
-      break;
+  };
+  const auto first_year = [&](const answer_parser& parser) {
+    if (!in_canon_range(parser.year())) {
+      return false;
     }
-    say(out, refusal);
+    answers.first_year = static_cast<std::int16_t>(parser.year());
+    return true;
+  };
+  const auto last_year = [&](const answer_parser& parser) {
+    if (!in_canon_range(parser.year()) || parser.year() < answers.first_year) {
+      return false;
+    }
+    answers.last_year = static_cast<std::int16_t>(parser.year());
+    return true;
+  };
+  const auto header_choice = [&](const answer_parser& parser) {  // never refused
+    answers.write_headers = parser.says_yes() ? 1 : 0;
+    return true;
+  };
+  if (ask(first_year_prompt, dialogue_outcome::no_first_year, first_year) &&
+      ask(last_year_prompt, dialogue_outcome::no_last_year, last_year) &&
+      ask(header_prompt, dialogue_outcome::no_header_choice, header_choice)) {
+    result.outcome = dialogue_outcome::accepted;
   }
-  for (;;) {
-    say(out, last_year_prompt);
-    answer_parser parser;
-    if (!read_answer(in, parser)) {
-      return dialogue_outcome::no_last_year;
-    }
-    if (in_canon_range(parser.year()) && parser.year() >= answers.first_year) {
-      answers.last_year = static_cast<std::int16_t>(parser.year());
-      break;
-    }
-    say(out, refusal);
-  }
-  say(out, header_prompt);
-  answer_parser parser;
-  if (!read_answer(in, parser)) {
-    return dialogue_outcome::no_header_choice;
-  }
-  answers.write_headers = parser.says_yes() ? 1 : 0;
-  return dialogue_outcome::accepted;
+  return result;
 }
 
 }  // namespace vantaris

@@ -46,16 +46,24 @@ enum class dialogue_outcome : std::uint8_t {
   no_first_year,     // standard input ended at the first-year question
   no_last_year,      // ... at the last-year question
   no_header_choice,  // ... at the header question
+  read_error,        // reading standard input failed
+};
+
+struct dialogue_result {
+  dialogue_outcome outcome = dialogue_outcome::accepted;
+  int read_error = 0;  // errno of the failed read, for dialogue_outcome::read_error
 };
 
 // What was left unanswered, for the message "standard input ended before the
-// <what> was given"; null for accepted.
+// <what> was given"; null for accepted and read_error.
 const char* unanswered_question(dialogue_outcome outcome);
 
 // ask_canon_span: the three questions, each asked again after "Incorrect value."
 // until its answer is accepted. Prompts go to out, flushed at once; answers
 // are read from in one line at a time. A last line without a line end still
-// counts; end of input with nothing read ends the dialogue.
-dialogue_outcome ask_canon_span(std::FILE* in, std::FILE* out, canon_answers& answers);
+// counts; end of input with nothing read ends the dialogue. A read error ends
+// it too, also in the middle of a line, whose characters then do not count;
+// an interrupted read is retried, and one that would block waits for input.
+dialogue_result ask_canon_span(std::FILE* in, std::FILE* out, canon_answers& answers);
 
 }  // namespace vantaris

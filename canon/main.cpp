@@ -1,9 +1,9 @@
 #include <cstdio>
 
 #include "canon/run.hpp"
-#include "canon/standard_descriptors.hpp"
+#include "host/process.hpp"
 
 int main() {
-  vantaris::hold_closed_standard_descriptors();
+  vantaris::host::prepare_process();
   return vantaris::run_canon(stdin, stdout, stderr);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "canon/canon_file.hpp"
+#include "canon/diagnostics.hpp"
 #include "canon/dialogue.hpp"
 #include "canon/event_time.hpp"
 #include "canon/records.hpp"
@@ -58,8 +59,13 @@ class console {
   int error_ = 0;
 };
 
-int report(std::FILE* err, const char* what, const char* name, int error_number) {
-  std::fprintf(err, "vantaris: %s%s: %s\n", what, name, std::strerror(error_number));
+// One line "vantaris: ..." on err, from one of diagnostic_formats, written at
+// once. Returns the exit status of a failed run.
+template <typename... Texts>
+int report(std::FILE* err, const char* format, Texts... texts) {
+  char line[256];
+  std::snprintf(line, sizeof line, format, texts...);
+  std::fprintf(err, "vantaris: %s\n", line);
   return 1;
 }
 
@@ -99,19 +105,29 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
   screen.say(banner);
 
   canon_answers answers;
-  const dialogue_outcome outcome = ask_canon_span(in, out, answers);
-  if (outcome != dialogue_outcome::accepted) {
+  const dialogue_result dialogue = ask_canon_span(in, out, answers);
+  if (dialogue.outcome != dialogue_outcome::accepted) {
     screen.say("\n");
-    std::fprintf(err, "vantaris: standard input ended before the %s was given\n",
-                 unanswered_question(outcome));
-    return 1;
+    if (dialogue.outcome == dialogue_outcome::read_error) {
+      return report(err, read_error_format, std::strerror(dialogue.read_error));
+    }
+    return report(err, input_ended_format, unanswered_question(dialogue.outcome));
   }
 
   canon_file solar_file("eclsolar.txt");
   canon_file lunar_file("ecllunar.txt");
-  for (canon_file* file : {&solar_file, &lunar_file}) {
+  const auto both = {&solar_file, &lunar_file};
+  for (canon_file* file : both) {
+    if (!file->locate()) {
+      return report(err, cannot_create_format, file->name(), file->error().message().c_str());
+    }
+  }
+  if (solar_file.same_file_as(lunar_file)) {
+    return report(err, same_file_format, solar_file.name(), lunar_file.name());
+  }
+  for (canon_file* file : both) {
     if (!file->create()) {
-      return report(err, "cannot create ", file->name(), file->error_number());
+      return report(err, cannot_create_format, file->name(), file->error().message().c_str());
     }
   }
 
@@ -141,15 +157,33 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
     }
   }
 
-  for (canon_file* file : {&solar_file, &lunar_file}) {
+  // Both files are closed, and each failure named, before either replaces
+  // anything; a failed run leaves the earlier canon as it was.
+  int status = 0;
+  for (canon_file* file : both) {
     if (!file->close()) {
-      screen.say("\n");  // the message goes below the progress display
-      return report(err, "error writing ", file->name(), file->error_number());
+      if (status == 0) {
+        screen.say("\n");  // the messages go below the progress display
+      }
+      status = report(err, write_error_format, file->name(), file->error().message().c_str());
+    }
+  }
+  if (status != 0) {
+    return status;
+  }
+  {
+    // Solar then lunar, one right after the other, not parted by an interrupt.
+    const host::interrupts_deferred together;
+    for (canon_file* file : both) {
+      if (!file->commit()) {
+        screen.say("\n");
+        return report(err, cannot_replace_format, file->name(), file->error().message().c_str());
+      }
     }
   }
   screen.say(done);
   if (screen.error_number() != 0) {
-    return report(err, "error writing ", "standard output", screen.error_number());
+    return report(err, write_error_format, "standard output", std::strerror(screen.error_number()));
   }
   return 0;
 }

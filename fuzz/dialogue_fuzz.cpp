@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(in != nullptr && out != nullptr, "cannot open the memory streams");
 
   canon_answers answers;
-  const dialogue_outcome outcome = vantaris::ask_canon_span(in, out, answers);
+  const dialogue_outcome outcome = vantaris::ask_canon_span(in, out, answers).outcome;
   const long consumed = std::ftell(in);
   std::fclose(in);
   std::fclose(out);

@@ -62,7 +62,7 @@ std::string converse(const std::string& input, canon_answers& answers,
   char* written = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&written, &size);
-  outcome = ask_canon_span(in, out, answers);
+  outcome = ask_canon_span(in, out, answers).outcome;
   std::fclose(out);
   std::fclose(in);
   std::string text(written, size);
