@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "support/console_texts.hpp"
@@ -181,7 +182,7 @@ TEST(Faults, RefusedAnswersUntilInputEnds) {
 }
 
 // A canon file that cannot be created, or whose writes fail: the failure is
-// named, " Done." is not shown, and the other file is whole.
+// named, " Done." is not shown, and the other file is not created either.
 TEST(Faults, CanonFileFaults) {
   struct fault {
     const char* failing;  // the file that fails
@@ -210,15 +211,13 @@ TEST(Faults, CanonFileFaults) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, f.message);
     EXPECT_EQ(run.out.find("Done."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path() / f.other));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
     if (f.directory) {
-      // Nothing is created once the first file fails.
-      EXPECT_FALSE(fs::exists(dir.path() / f.other));
       EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
     } else {
       // The message stands on a line of its own below the progress display.
       EXPECT_TRUE(run.out.ends_with("%\n")) << run.out.substr(run.out.size() - 20);
-      EXPECT_EQ(read_file(dir.path() / f.other),
-                read_file(data_dir + "/span_1999_2001/" + f.other));
     }
   }
 }

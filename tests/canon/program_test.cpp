@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/console_texts.hpp"
+#include "support/frozen_canon.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -158,7 +159,7 @@ TEST(Program, CanonFileThatCannotBeCreated) {
 // unnoticed.
 TEST(Program, FullSpanRegression) {
   const scratch_dir dir;
-  const auto run = run_vantaris(dir.path(), "-2000\n4000\ny\n");
+  const auto run = run_vantaris(dir.path(), test::full_span_answers);
   ASSERT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\b\b\b\b\b\b 99.9%\b\b\b\b\b\b Done.\n"), std::string::npos);
   const std::string solar = read_file(dir.path() / "eclsolar.txt");
@@ -167,10 +168,8 @@ TEST(Program, FullSpanRegression) {
             "-2001/12/28 Sa 09:12.4  990554.416 767.2 -48237.0  1.149  0.021 p 0.707\r\n");
   EXPECT_EQ(lunar.substr(81, 81),
             "-2000/01/11 Sa 11:32.8  990568.514 767.2 -48236.5  0.24 2.417  1.418 164 105 43\r\n");
-  EXPECT_EQ(test::sha256_of_file(dir.path() / "eclsolar.txt"),
-            "591677f179542b623a27f2ac90d1ca5e9ad760272b6a365db83677a780b05ca5");
-  EXPECT_EQ(test::sha256_of_file(dir.path() / "ecllunar.txt"),
-            "170e884033ec531171da4ba09570ab2a20a2565c3511899321d1091a5e0929f3");
+  EXPECT_EQ(test::sha256_of_file(dir.path() / "eclsolar.txt"), test::full_span_solar_sha256);
+  EXPECT_EQ(test::sha256_of_file(dir.path() / "ecllunar.txt"), test::full_span_lunar_sha256);
 }
 
 }  // namespace
