@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/console_texts.hpp"
 
@@ -147,6 +151,75 @@ TEST(AskCanonSpan, NamesWhatWasLeftUnanswered) {
   EXPECT_STREQ(unanswered_question(dialogue_outcome::no_last_year), "last year");
   EXPECT_STREQ(unanswered_question(dialogue_outcome::no_header_choice), "header choice");
   EXPECT_EQ(unanswered_question(dialogue_outcome::accepted), nullptr);
+}
+
+// An input that arrives piece by piece: each read gets the next piece's text,
+// or fails with its error; after the last piece the input ends.
+struct input_piece {
+  std::string text;
+  int error = 0;
+};
+
+struct scripted_input {
+  std::vector<input_piece> pieces;
+  std::size_t next = 0;
+};
+
+ssize_t read_next_piece(void* cookie, char* buffer, std::size_t size) {
+  auto& input = *static_cast<scripted_input*>(cookie);
+  if (input.next == input.pieces.size()) {
+    return 0;
+  }
+  const input_piece& piece = input.pieces[input.next++];
+  if (piece.error != 0) {
+    errno = piece.error;
+    return -1;
+  }
+  const std::size_t n = std::min(size, piece.text.size());
+  std::memcpy(buffer, piece.text.data(), n);
+  return static_cast<ssize_t>(n);
+}
+
+// A read error ends the dialogue as an error, never as the end of input or as
+// an answer; an interrupted read and one that would block are tried again.
+TEST(AskCanonSpan, ReadErrors) {
+  struct read_case {
+    const char* what;
+    std::vector<input_piece> pieces;
+    dialogue_outcome outcome;
+    int read_error;
+    std::string transcript;
+    canon_answers answers;
+  };
+  const read_case cases[] = {
+      {"an error in the middle of an answer", {{"19"}, {"", EIO}, {"99\n2001\ny\n"}},
+       dialogue_outcome::read_error, EIO, cat({first}), {}},
+      {"an error at the last year", {{"1999\n"}, {"", EISDIR}}, dialogue_outcome::read_error,
+       EISDIR, cat({first, last}), {1999, 0, 0}},
+      {"an interrupted read", {{"", EINTR}, {"1999\n20"}, {"", EINTR}, {"01\ny\n"}},
+       dialogue_outcome::accepted, 0, cat({first, last, headers}), {1999, 2001, 1}},
+      {"no input yet", {{"", EAGAIN}, {"1999\n2001\n"}, {"", EWOULDBLOCK}, {"y\n"}},
+       dialogue_outcome::accepted, 0, cat({first, last, headers}), {1999, 2001, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scripted_input input{c.pieces};
+    std::FILE* in = fopencookie(&input, "r", {read_next_piece, nullptr, nullptr, nullptr});
+    char* written = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&written, &size);
+    canon_answers answers;
+    const dialogue_result result = ask_canon_span(in, out, answers);
+    std::fclose(out);
+    std::fclose(in);
+    EXPECT_EQ(std::string(written, size), c.transcript);
+    std::free(written);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.read_error, c.read_error);
+    EXPECT_EQ(answers.first_year, c.answers.first_year);
+    EXPECT_EQ(answers.last_year, c.answers.last_year);
+    EXPECT_EQ(answers.write_headers, c.answers.write_headers);
+  }
 }
 
 }  // namespace
