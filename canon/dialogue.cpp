@@ -132,18 +132,18 @@ dialogue_result ask_canon_span(std::FILE* in, std::FILE* out, canon_answers& ans
     }
   };
   const auto first_year = [&](const answer_parser& parser) {
-    if (!in_canon_range(parser.year())) {
-      return false;
+    const bool accepted = in_canon_range(parser.year());
+    if (accepted) {
+      answers.first_year = static_cast<std::int16_t>(parser.year());
     }
-    answers.first_year = static_cast<std::int16_t>(parser.year());
-    return true;
+    return accepted;
   };
   const auto last_year = [&](const answer_parser& parser) {
-    if (!in_canon_range(parser.year()) || parser.year() < answers.first_year) {
-      return false;
+    const bool accepted = in_canon_range(parser.year()) && parser.year() >= answers.first_year;
+    if (accepted) {
+      answers.last_year = static_cast<std::int16_t>(parser.year());
     }
-    answers.last_year = static_cast<std::int16_t>(parser.year());
-    return true;
+    return accepted;
   };
   const auto header_choice = [&](const answer_parser& parser) {  // never refused
     answers.write_headers = parser.says_yes() ? 1 : 0;

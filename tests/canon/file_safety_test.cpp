@@ -22,6 +22,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "support/console_texts.hpp"
@@ -39,18 +40,18 @@ using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
 
-const std::string data_dir = VANTARIS_TEST_DATA;
+constexpr const char* data_dir = VANTARIS_TEST_DATA;
 constexpr const char* solar = "eclsolar.txt";
 constexpr const char* lunar = "ecllunar.txt";
-const std::string earlier_solar = "an earlier solar canon\r\n";
-const std::string earlier_lunar = "an earlier lunar canon\r\n";
+constexpr std::string_view earlier_solar = "an earlier solar canon\r\n";
+constexpr std::string_view earlier_lunar = "an earlier lunar canon\r\n";
 
 // The files of the short span, the new canon that the runs below make.
 std::string short_span_file(const char* name) {
-  return read_file(data_dir + "/span_1999_2001/" + name);
+  return read_file(fs::path(data_dir) / "span_1999_2001" / name);
 }
 
-void write_file(const fs::path& file, const std::string& bytes) {
+void write_file(const fs::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
@@ -83,17 +84,19 @@ std::string error_line(const std::string& what) { return "vantaris: " + what + "
 
 // Child setups: each runs just before the program starts.
 
-bool limit_file_size(const fs::path&) {
-  const rlimit limit{64 * 1024, 64 * 1024};
+constexpr rlim_t kibibyte = 1024;
+
+bool limit_file_size(const fs::path& /*dir*/) {
+  const rlimit limit{64 * kibibyte, 64 * kibibyte};
   return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-bool limit_stack(const fs::path&) {
-  const rlimit limit{100 * 1024, 100 * 1024};
+bool limit_stack(const fs::path& /*dir*/) {
+  const rlimit limit{100 * kibibyte, 100 * kibibyte};
   return ::setrlimit(RLIMIT_STACK, &limit) == 0;
 }
 
-bool standard_output_to_closed_pipe(const fs::path&) {
+bool standard_output_to_closed_pipe(const fs::path& /*dir*/) {
   int ends[2];
   if (::pipe(ends) != 0 || ::dup2(ends[1], 1) != 1) {
     return false;
@@ -103,12 +106,12 @@ bool standard_output_to_closed_pipe(const fs::path&) {
   return true;
 }
 
-bool standard_input_from_directory(const fs::path&) {
+bool standard_input_from_directory(const fs::path& /*dir*/) {
   const int root = ::open("/", O_RDONLY | O_DIRECTORY);
   return root >= 0 && ::dup2(root, 0) == 0;
 }
 
-bool umask_027(const fs::path&) {
+bool umask_027(const fs::path& /*dir*/) {
   ::umask(027);
   return true;
 }
@@ -143,7 +146,7 @@ TEST(FileSafety, FailedRunKeepsTheEarlierCanon) {
        },
        nullptr, test::short_span_answers,
        error_line("error writing ecllunar.txt: No space left on device")},
-      {"a file-size limit below the canon's size", [](const fs::path&) {}, limit_file_size,
+      {"a file-size limit below the canon's size", [](const fs::path& /*dir*/) {}, limit_file_size,
        test::full_span_answers,
        error_line("error writing eclsolar.txt: File too large") +
            error_line("error writing ecllunar.txt: File too large")},
