@@ -3,14 +3,13 @@
 #include <cerrno>
 #include <random>
 
+#include "host/files.hpp"
+
 namespace vantaris {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Links followed before the name counts as a loop, as the system counts them.
-constexpr int max_links = 40;
 
 // Tries at a free temporary name before giving up.
 constexpr int max_attempts = 100;
@@ -33,21 +32,12 @@ canon_file::~canon_file() { discard(); }
 
 bool canon_file::locate() {
   std::error_code error;
-  fs::path path = name_;
-  fs::file_status status = fs::symlink_status(path, error);
-  for (int links = 0; fs::is_symlink(status); ++links) {
-    if (links == max_links) {
-      fail(std::make_error_code(std::errc::too_many_symbolic_link_levels));
-      return false;
-    }
-    const fs::path to = fs::read_symlink(path, error);
-    if (error) {
-      fail(error);
-      return false;
-    }
-    path = to.is_absolute() ? to : path.parent_path() / to;
-    status = fs::symlink_status(path, error);
+  const fs::path path = host::final_name(name_, error);
+  if (error) {
+    fail(error);
+    return false;
   }
+  const fs::file_status status = fs::symlink_status(path, error);
   target_ = path;
   switch (status.type()) {
     case fs::file_type::not_found:  // a new file; creating it tells what is wrong, if anything
@@ -98,24 +88,26 @@ bool canon_file::create() {
   if (in_place_) {
     file_ = std::fopen(name_, "wb");
   } else {
-    const std::string prefix = "." + target_.filename().string() + ".";
     std::random_device device;
     for (int attempt = 0; attempt < max_attempts && file_ == nullptr; ++attempt) {
-      temporary_ = (target_.parent_path() / (prefix + random_suffix(device))).string();
+      fs::path hidden = ".";
+      hidden += target_.filename();
+      hidden += "." + random_suffix(device);
+      temporary_ = target_.parent_path() / hidden;
       // Created and registered at once, so that no interrupt leaves it behind.
       const host::interrupts_deferred whole;
       errno = 0;
-      file_ = std::fopen(temporary_.c_str(), "wbx");
+      file_ = host::create_new_file(temporary_);
       if (file_ != nullptr) {
-        removal_.emplace(temporary_.c_str());
+        removal_.emplace(temporary_);
       } else if (errno != EEXIST) {
         break;
       }
     }
   }
   if (file_ == nullptr) {
-    temporary_.clear();
     fail_errno();
+    temporary_.clear();
     return false;
   }
   if (permissions_) {
@@ -164,8 +156,7 @@ bool canon_file::commit() {
   if (temporary_.empty()) {
     return !error_;  // written in place
   }
-  std::error_code error;
-  fs::rename(temporary_, target_, error);
+  const std::error_code error = host::replace_file(temporary_, target_);
   if (error) {
     fail(error);
     return false;

@@ -71,7 +71,7 @@ class canon_file {
   bool in_place_ = false;         // a special file, written directly
   // The permission bits of the regular file that is replaced; none for a new file.
   std::optional<std::filesystem::perms> permissions_;
-  std::string temporary_;  // the temporary's path; empty when none
+  std::filesystem::path temporary_;  // the temporary's path; empty when none
   std::optional<host::removal_on_interrupt> removal_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;

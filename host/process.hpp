@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 
 // What the run needs of the host beyond the standard library: the standard
 // descriptors, the signals that end a run, and waiting for input. Each host has
@@ -29,7 +30,8 @@ void prepare_process();
 // 2. At most two files are registered at a time (the two canon temporaries).
 class removal_on_interrupt {
  public:
-  explicit removal_on_interrupt(const char* path);
+  explicit removal_on_interrupt(const std::filesystem::path& path);
+  explicit removal_on_interrupt(std::filesystem::path&&) = delete;  // it would dangle
   ~removal_on_interrupt();
   removal_on_interrupt(const removal_on_interrupt&) = delete;
   removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;

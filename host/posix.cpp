@@ -1,4 +1,5 @@
-// The host interface on POSIX systems: descriptors, signals and poll.
+// The host interface on POSIX systems: descriptors, signals, poll, and the
+// file operations with their plain POSIX meaning.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/files.hpp"
 #include "host/process.hpp"
 
 namespace vantaris::host {
@@ -90,10 +92,10 @@ void prepare_process() {
   }
 }
 
-removal_on_interrupt::removal_on_interrupt(const char* path) : slot_(-1) {
+removal_on_interrupt::removal_on_interrupt(const std::filesystem::path& path) : slot_(-1) {
   for (std::size_t i = 0; i < removals.size(); ++i) {
     const char* expected = nullptr;
-    if (removals[i].compare_exchange_strong(expected, path)) {
+    if (removals[i].compare_exchange_strong(expected, path.c_str())) {
       slot_ = static_cast<int>(i);
       return;
     }
@@ -132,6 +134,36 @@ bool wait_for_input(std::FILE* in) {
       return false;
     }
   }
+}
+
+std::filesystem::path final_name(const std::filesystem::path& name, std::error_code& error) {
+  namespace fs = std::filesystem;
+  constexpr int max_links = 40;  // as the system counts a loop
+  error.clear();
+  fs::path path = name;
+  for (int links = 0; fs::is_symlink(fs::symlink_status(path, error)); ++links) {
+    if (links == max_links) {
+      error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+      return path;
+    }
+    const fs::path to = fs::read_symlink(path, error);
+    if (error) {
+      return path;
+    }
+    path = to.is_absolute() ? to : path.parent_path() / to;
+  }
+  error.clear();  // symlink_status reports a name that does not exist
+  return path;
+}
+
+std::FILE* create_new_file(const std::filesystem::path& path) {
+  return std::fopen(path.c_str(), "wbx");
+}
+
+std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  return error;
 }
 
 }  // namespace vantaris::host
