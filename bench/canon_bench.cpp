@@ -1,73 +1,58 @@
-// Speed of the canon's two halves over the full span, -2000 to +4000:
-// the eclipse elements of every syzygy, and the lines of every candidate.
+// Speed of the canon over the full span, -2000 to +4000: the eclipse elements
+// of every syzygy, the lines of every candidate, and both as the run does them.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "canon/event_time.hpp"
+#include "canon/candidates.hpp"
+#include "canon/canon_output.hpp"
 #include "canon/records.hpp"
-#include "canon/run.hpp"
-#include "lunar/syzygy.hpp"
+#include "lunar/eclipse.hpp"
 
 namespace {
 
 using namespace vantaris;
 
-constexpr std::int16_t phases[] = {0, 2};
-
 lunation_span full_span() { return span_of_years(-2000, 4000); }
 
-// An eclipse candidate as the run sees it.
+// An eclipse candidate before its event time.
 struct candidate {
   std::int32_t k = 0;
-  std::int16_t phase = 0;
   syzygy_elements elements;
 };
 
 std::vector<candidate> full_span_candidates() {
-  const lunation_span span = full_span();
   std::vector<candidate> candidates;
-  syzygy_elements elements;
-  for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
-    for (const std::int16_t phase : phases) {
-      compute_syzygy(k, phase, elements);
-      if (elements.eclipse_possible != 0) {
-        candidates.push_back({k, phase, elements});
-      }
-    }
-  }
+  walk_candidates(
+      full_span(), [] {},
+      [&](const syzygy_elements& elements, const event_time& event) {
+        // The lunation value k + phase / 4 holds k exactly.
+        const auto k = static_cast<std::int32_t>(event.lunation - elements.phase / 4.0);
+        candidates.push_back({k, elements});
+      });
   return candidates;
-}
-
-// Formats one candidate's line at out; returns its length, 0 for no eclipse.
-std::size_t format_candidate(char* out, const candidate& c, event_time& event) {
-  compute_event_time(c.k, c.phase, c.elements.jde, event);
-  return c.elements.phase == 0 ? format_solar_record(out, event, c.elements)
-                               : format_lunar_record(out, event, c.elements);
 }
 
 // compute_syzygy for all 148,446 syzygies; items are syzygies.
 void compute_syzygy_full_span(benchmark::State& state) {
-  const lunation_span span = full_span();
   syzygy_elements elements;
   std::int64_t syzygies = 0;
   for (auto _ : state) {
-    for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
-      for (const std::int16_t phase : phases) {
-        compute_syzygy(k, phase, elements);
-        benchmark::DoNotOptimize(elements);
-      }
-    }
-    syzygies += 2 * static_cast<std::int64_t>(span.k_last - span.k_first);
+    for_each_syzygy(full_span(), [&](std::int32_t k, std::int16_t phase) {
+      compute_syzygy(k, phase, elements);
+      benchmark::DoNotOptimize(elements);
+      ++syzygies;
+    });
   }
   state.SetItemsProcessed(syzygies);
 }
 BENCHMARK(compute_syzygy_full_span)->Unit(benchmark::kMillisecond);
 
-// The candidates of the span through compute_event_time and the record
-// formatters into one memory buffer; items are canon lines, bytes their bytes.
+// The candidates of the span through compute_event_time, the eclipse decision
+// and the record formatters into one memory buffer; items are canon lines,
+// bytes their bytes.
 void canon_lines_full_span(benchmark::State& state) {
   const std::vector<candidate> candidates = full_span_candidates();
   std::vector<char> buffer(candidates.size() * record_capacity);
@@ -77,7 +62,15 @@ void canon_lines_full_span(benchmark::State& state) {
   for (auto _ : state) {
     char* out = buffer.data();
     for (const candidate& c : candidates) {
-      const std::size_t length = format_candidate(out, c, event);
+      compute_event_time(c.k, c.elements.phase, c.elements.jde, event);
+      std::size_t length = 0;
+      if (c.elements.phase == 0) {
+        if (const auto eclipse = solar_eclipse_of(c.elements)) {
+          length = format_solar_record(out, event, *eclipse);
+        }
+      } else if (const auto eclipse = lunar_eclipse_of(c.elements)) {
+        length = format_lunar_record(out, event, *eclipse);
+      }
       out += length;
       lines += length != 0 ? 1 : 0;
     }
@@ -91,30 +84,26 @@ void canon_lines_full_span(benchmark::State& state) {
 }
 BENCHMARK(canon_lines_full_span)->Unit(benchmark::kMillisecond);
 
-// Both halves together, as the run does them, into a memory buffer: the
-// whole span without the program's start, files and console.
+// Both together, as the run does them, into a canon in memory: the whole span
+// without the program's start, the files and the console.
 void canon_full_span(benchmark::State& state) {
-  const lunation_span span = full_span();
-  std::vector<char> buffer(full_span_candidates().size() * record_capacity);
-  syzygy_elements elements;
-  event_time event;
-  std::int64_t lines = 0;
+  memory_canon_output output;
+  std::int64_t bytes = 0;
   for (auto _ : state) {
-    char* out = buffer.data();
-    for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
-      for (const std::int16_t phase : phases) {
-        compute_syzygy(k, phase, elements);
-        if (elements.eclipse_possible != 0) {
-          const std::size_t length = format_candidate(out, {k, phase, elements}, event);
-          out += length;
-          lines += length != 0 ? 1 : 0;
-        }
-      }
-    }
-    benchmark::DoNotOptimize(buffer.data());
-    benchmark::ClobberMemory();
+    output.begin();
+    walk_candidates(
+        full_span(), [] {},
+        [&](const syzygy_elements& elements, const event_time& event) {
+          if (elements.phase == 0) {
+            write_solar_record(output.solar_file(), event, elements);
+          } else {
+            write_lunar_record(output.lunar_file(), event, elements);
+          }
+        });
+    bytes += static_cast<std::int64_t>(output.solar.text.size() + output.lunar.text.size());
+    benchmark::DoNotOptimize(output.solar.text.data());
   }
-  state.SetItemsProcessed(lines);
+  state.SetBytesProcessed(bytes);
 }
 BENCHMARK(canon_full_span)->Unit(benchmark::kMillisecond);
 

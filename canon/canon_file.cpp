@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <random>
 
+#include "canon/diagnostics.hpp"
 #include "host/files.hpp"
 
 namespace vantaris {
@@ -92,7 +93,8 @@ bool canon_file::create() {
     for (int attempt = 0; attempt < max_attempts && file_ == nullptr; ++attempt) {
       fs::path hidden = ".";
       hidden += target_.filename();
-      hidden += "." + random_suffix(device);
+      hidden += ".";
+      hidden += random_suffix(device);
       temporary_ = target_.parent_path() / hidden;
       // Created and registered at once, so that no interrupt leaves it behind.
       const host::interrupts_deferred whole;
@@ -186,5 +188,46 @@ void canon_file::fail(std::error_code error) {
 }
 
 void canon_file::fail_errno() { fail(std::error_code(errno, std::generic_category())); }
+
+std::optional<canon_failure> disk_canon_output::begin() {
+  for (canon_file* file : {&solar_, &lunar_}) {
+    if (!file->locate()) {
+      return canon_failure{cannot_create_format, file->name(), file->error().message()};
+    }
+  }
+  if (solar_.same_file_as(lunar_)) {
+    return canon_failure{same_file_format, solar_.name(), lunar_.name()};
+  }
+  for (canon_file* file : {&solar_, &lunar_}) {
+    if (!file->create()) {
+      solar_.discard();
+      return canon_failure{cannot_create_format, file->name(), file->error().message()};
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<canon_failure> disk_canon_output::finish() {
+  std::vector<canon_failure> failures;
+  for (canon_file* file : {&solar_, &lunar_}) {
+    if (!file->close()) {
+      failures.push_back({write_error_format, file->name(), file->error().message()});
+    }
+  }
+  if (failures.empty()) {
+    const host::interrupts_deferred together;
+    for (canon_file* file : {&solar_, &lunar_}) {
+      if (!file->commit()) {
+        failures.push_back({cannot_replace_format, file->name(), file->error().message()});
+        break;
+      }
+    }
+  }
+  if (!failures.empty()) {
+    solar_.discard();
+    lunar_.discard();
+  }
+  return failures;
+}
 
 }  // namespace vantaris

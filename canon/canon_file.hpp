@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "canon/canon_output.hpp"
 #include "host/process.hpp"
 
 namespace vantaris {
@@ -24,12 +25,12 @@ namespace vantaris {
 // The file is written in binary mode, so that the CR LF of the lines reaches it
 // unchanged on every host. The first failure is kept and reported, so that a
 // lost canon is never taken for a finished one.
-class canon_file {
+class canon_file final : public canon_sink {
  public:
   explicit canon_file(const char* name) : name_(name) {}
   canon_file(const canon_file&) = delete;
   canon_file& operator=(const canon_file&) = delete;
-  ~canon_file();  // closes and removes a temporary that was not committed
+  ~canon_file();  // discards what was not committed
 
   // Finds where the canon goes. False when it cannot go there (a directory,
   // a loop of links, an existing file that may not be written).
@@ -45,13 +46,16 @@ class canon_file {
   bool create();
 
   // Appends bytes; a failure is kept for close().
-  void write(const char* data, std::size_t size);
+  void write(const char* data, std::size_t size) override;
 
   // Flushes and closes. False when this or any earlier write failed.
   bool close();
 
   // Renames the closed temporary over the final file. False on failure.
   bool commit();
+
+  // Closes the file and removes the temporary, if they are still there.
+  void discard();
 
   const char* name() const { return name_; }
   // Why the last step failed.
@@ -60,7 +64,6 @@ class canon_file {
  private:
   void fail(std::error_code error);
   void fail_errno();
-  void discard();
 
   // A canon is about a megabyte: a buffer this size writes it in a few dozen
   // system calls instead of hundreds. It lives on the heap, not in the frame.
@@ -76,6 +79,21 @@ class canon_file {
   std::FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::error_code error_;  // the first failure; clear while all is well
+};
+
+// disk_canon_output: "eclsolar.txt" and "ecllunar.txt" in the current
+// directory, each a canon_file; both are replaced, solar then lunar, only when
+// both were written whole, and not parted by an interrupt.
+class disk_canon_output final : public canon_output {
+ public:
+  std::optional<canon_failure> begin() override;
+  canon_sink& solar_file() override { return solar_; }
+  canon_sink& lunar_file() override { return lunar_; }
+  std::vector<canon_failure> finish() override;
+
+ private:
+  canon_file solar_{"eclsolar.txt"};
+  canon_file lunar_{"ecllunar.txt"};
 };
 
 }  // namespace vantaris

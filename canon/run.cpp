@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "canon/candidates.hpp"
 #include "canon/canon_file.hpp"
 #include "canon/diagnostics.hpp"
 #include "canon/dialogue.hpp"
-#include "canon/event_time.hpp"
 #include "canon/records.hpp"
-#include "lunar/syzygy.hpp"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -17,9 +16,6 @@
 namespace vantaris {
 
 namespace {
-
-constexpr double lunation_epoch_year = 1900.0;  // year of lunation 0
-constexpr double lunations_per_year = 12.3685;  // mean lunations in a year
 
 // The banner: name, method, version and an empty line.
 constexpr const char* banner =
@@ -92,15 +88,7 @@ class progress_display {
 
 }  // namespace
 
-double year_to_lunation(double year) { return (year - lunation_epoch_year) * lunations_per_year; }
-
-lunation_span span_of_years(std::int16_t first_year, std::int16_t last_year) {
-  const auto year_after = static_cast<std::int16_t>(last_year + 1);
-  return {static_cast<std::int32_t>(year_to_lunation(first_year)),
-          static_cast<std::int32_t>(year_to_lunation(year_after))};
-}
-
-int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
+int run_canon(std::FILE* in, std::FILE* out, std::FILE* err, canon_output& output) {
   console screen(out);
   screen.say(banner);
 
@@ -114,22 +102,11 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
     return report(err, input_ended_format, unanswered_question(dialogue.outcome));
   }
 
-  canon_file solar_file("eclsolar.txt");
-  canon_file lunar_file("ecllunar.txt");
-  const auto both = {&solar_file, &lunar_file};
-  for (canon_file* file : both) {
-    if (!file->locate()) {
-      return report(err, cannot_create_format, file->name(), file->error().message().c_str());
-    }
+  if (const std::optional<canon_failure> failure = output.begin()) {
+    return report(err, failure->format, failure->name, failure->detail.c_str());
   }
-  if (solar_file.same_file_as(lunar_file)) {
-    return report(err, same_file_format, solar_file.name(), lunar_file.name());
-  }
-  for (canon_file* file : both) {
-    if (!file->create()) {
-      return report(err, cannot_create_format, file->name(), file->error().message().c_str());
-    }
-  }
+  canon_sink& solar_file = output.solar_file();
+  canon_sink& lunar_file = output.lunar_file();
 
   const lunation_span span = span_of_years(answers.first_year, answers.last_year);
   if (answers.write_headers == 1) {
@@ -139,53 +116,35 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
 
   screen.say(calculating);
   progress_display progress(screen, 2 * (span.k_last - span.k_first + 1));
-  syzygy_elements elements;
-  event_time event;
-  for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
-    for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
-      progress.step();
-      compute_syzygy(k, phase, elements);
-      if (elements.eclipse_possible == 0) {
-        continue;
-      }
-      compute_event_time(k, phase, elements.jde, event);
-      if (elements.phase == 0) {
-        write_solar_record(solar_file, event, elements);
-      } else {
-        write_lunar_record(lunar_file, event, elements);
-      }
-    }
-  }
+  walk_candidates(
+      span, [&] { progress.step(); },
+      [&](const syzygy_elements& elements, const event_time& event) {
+        if (elements.phase == 0) {
+          write_solar_record(solar_file, event, elements);
+        } else {
+          write_lunar_record(lunar_file, event, elements);
+        }
+      });
 
-  // Both files are closed, and each failure named, before either replaces
-  // anything; a failed run leaves the earlier canon as it was.
-  int status = 0;
-  for (canon_file* file : both) {
-    if (!file->close()) {
-      if (status == 0) {
-        screen.say("\n");  // the messages go below the progress display
-      }
-      status = report(err, write_error_format, file->name(), file->error().message().c_str());
+  // A failed run leaves the earlier canon as it was; each failure is named.
+  const std::vector<canon_failure> failures = output.finish();
+  if (!failures.empty()) {
+    screen.say("\n");  // the messages go below the progress display
+    for (const canon_failure& failure : failures) {
+      report(err, failure.format, failure.name, failure.detail.c_str());
     }
-  }
-  if (status != 0) {
-    return status;
-  }
-  {
-    // Solar then lunar, one right after the other, not parted by an interrupt.
-    const host::interrupts_deferred together;
-    for (canon_file* file : both) {
-      if (!file->commit()) {
-        screen.say("\n");
-        return report(err, cannot_replace_format, file->name(), file->error().message().c_str());
-      }
-    }
+    return 1;
   }
   screen.say(done);
   if (screen.error_number() != 0) {
     return report(err, write_error_format, "standard output", std::strerror(screen.error_number()));
   }
   return 0;
+}
+
+int run_canon(std::FILE* in, std::FILE* out, std::FILE* err) {
+  disk_canon_output files;
+  return run_canon(in, out, err, files);
 }
 
 }  // namespace vantaris

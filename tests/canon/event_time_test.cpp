@@ -55,12 +55,10 @@ const moment_case moments[] = {
     {"last Julian day", 2299160.0, 2299160, 1582, 10, 4, 4, "12:0.0"},
     {"first Gregorian day", 2299161.0, 2299161, 1582, 10, 15, 5, "12:0.0"},
     {"23:59:56 stays on its day", 2451544.5 + 86396 * second, 2451545, 2000, 1, 1, 6, "23:59.9"},
-    {"23:59:58 rounds to the next midnight", 2451544.5 + 86398 * second, 2451546, 2000, 1, 2,
-     0, "0:0.0"},
-    {"2.9 s past a tenth rounds down", 2451545.0 + 62.9 * second, 2451545, 2000, 1, 1, 6,
-     "12:1.0"},
-    {"3.1 s past a tenth rounds up", 2451545.0 + 63.1 * second, 2451545, 2000, 1, 1, 6,
-     "12:1.1"},
+    {"23:59:58 rounds to the next midnight", 2451544.5 + 86398 * second, 2451546, 2000, 1, 2, 0,
+     "0:0.0"},
+    {"2.9 s past a tenth rounds down", 2451545.0 + 62.9 * second, 2451545, 2000, 1, 1, 6, "12:1.0"},
+    {"3.1 s past a tenth rounds up", 2451545.0 + 63.1 * second, 2451545, 2000, 1, 1, 6, "12:1.1"},
     {"an ancient full moon", 990558.25, 990558, -2000, 1, 1, 3, "18:0.0"},
 };
 

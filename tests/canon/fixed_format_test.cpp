@@ -1,6 +1,7 @@
 // line_writer renders the canon formats with std::to_chars. These tests prove
-// it byte-identical to snprintf with the format literals: on hand-picked edge
-// values, and on every candidate line of the full span -2000..4000.
+// it byte-identical to snprintf with the format literals on hand-picked edge
+// values and random ones; records_test.cpp does it for every line of the full
+// span -2000..4000.
 #include "canon/fixed_format.hpp"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,12 @@
 #include <random>
 #include <string>
 
-#include "canon/event_time.hpp"
-#include "canon/records.hpp"
-#include "canon/run.hpp"
-#include "lunar/syzygy.hpp"
+#include "support/printf_reference.hpp"
 
 namespace vantaris {
 namespace {
 
-// snprintf of a whole format into a string: the reference.
-template <typename... Args>
-std::string printf_reference(const char* format, Args... args) {
-  char buffer[512];
-  const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-  return std::string(buffer, static_cast<std::size_t>(length));
-}
+using test::printf_reference;
 
 template <typename Write>
 std::string written(Write write) {
@@ -231,76 +223,6 @@ TEST(line_writer, cuts_an_overlong_line_like_snprintf) {
     // nothing written beyond the capacity
     EXPECT_EQ(std::string(line + capacity, std::end(line)), std::string(128 - capacity, '#'));
   }
-}
-
-// The canon line of a candidate built from the format literals with snprintf,
-// as the records were written before line_writer.
-std::string reference_prefix(const event_time& e) {
-  return printf_reference("%5d/%02d/%02d %2s %02d:%02d.%1d %11.3f %5.1f %8.1f", e.year, e.month,
-                          e.day, weekday_names[static_cast<std::size_t>(e.weekday)], e.hour,
-                          e.minute, e.tenth, e.jde, e.delta_t / 60.0, e.lunation);
-}
-
-std::string reference_solar_line(const event_time& e, const syzygy_elements& s) {
-  const char type = classify_solar_eclipse(s.gamma, s.u);
-  if (type == 0) {
-    return "";
-  }
-  std::string line = reference_prefix(e) + printf_reference(" %6.3f %6.3f ", s.gamma, s.u);
-  if (type == 'p') {
-    line += printf_reference("p %5.3f\r\n", partial_solar_magnitude(s.gamma, s.u));
-  } else {
-    line += printf_reference("%c\r\n", type);
-  }
-  return line;
-}
-
-std::string reference_lunar_line(const event_time& e, const syzygy_elements& s) {
-  const lunar_figures f = lunar_eclipse_figures(s.gamma, s.u, s.moon_anomaly);
-  if (!(f.penumbral_magnitude > 0)) {
-    return "";
-  }
-  std::string line = reference_prefix(e) +
-                     printf_reference(" %5.2f %5.3f %6.3f %3.0f", s.gamma, f.penumbral_magnitude,
-                                      f.umbral_magnitude, f.penumbral_semiduration);
-  if (f.has_partial_phase) {
-    line += printf_reference(" %3.0f", f.partial_semiduration);
-  }
-  if (f.has_total_phase) {
-    line += printf_reference(" %2.0f", f.total_semiduration);
-  }
-  return line + printf_reference("%s", "\r\n");
-}
-
-TEST(canon_records, fast_lines_equal_printf_lines_over_the_full_span) {
-  const lunation_span span = span_of_years(-2000, 4000);
-  syzygy_elements elements;
-  event_time event;
-  char line[record_capacity];
-  std::int32_t solar_lines = 0;
-  std::int32_t lunar_lines = 0;
-  for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
-    for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
-      compute_syzygy(k, phase, elements);
-      if (elements.eclipse_possible == 0) {
-        continue;
-      }
-      compute_event_time(k, phase, elements.jde, event);
-      const bool solar = elements.phase == 0;
-      const std::size_t length = solar ? format_solar_record(line, event, elements)
-                                       : format_lunar_record(line, event, elements);
-      const std::string reference =
-          solar ? reference_solar_line(event, elements) : reference_lunar_line(event, elements);
-      ASSERT_EQ(std::string(line, length), reference) << "lunation " << k << ", phase " << phase;
-      if (length != 0) {
-        ++(solar ? solar_lines : lunar_lines);
-      }
-    }
-  }
-  // The walk really compared lines of both files (each header-less file of
-  // the span has this many).
-  EXPECT_EQ(solar_lines, 14274);
-  EXPECT_EQ(lunar_lines, 14427);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "support/console_texts.hpp"
-#include "support/frozen_canon.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -92,9 +91,9 @@ TEST(Program, ShortSpanFilesByteForByte) {
     std::size_t solar_from;
     std::size_t lunar_from;
   };
-  for (const variant& v : {variant{"y", 0, 0}, variant{"Yes please", 0, 0},
-                           variant{"n", solar_header, lunar_header},
-                           variant{"", solar_header, lunar_header}}) {
+  for (const variant& v :
+       {variant{"y", 0, 0}, variant{"Yes please", 0, 0}, variant{"n", solar_header, lunar_header},
+        variant{"", solar_header, lunar_header}}) {
     SCOPED_TRACE(testing::Message() << "header answer \"" << v.answer << "\"");
     const scratch_dir dir;
     const auto run = run_vantaris(dir.path(), std::string("1999\n2001\n") + v.answer + "\n");
@@ -152,24 +151,6 @@ TEST(Program, CanonFileThatCannotBeCreated) {
     EXPECT_EQ(run.err, std::string("vantaris: cannot create ") + name + ": Is a directory\n");
     EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
   }
-}
-
-// The whole span, frozen: the first lines checked against the canon's known
-// beginning, and both files by their SHA-256, so that no change moves a byte
-// unnoticed.
-TEST(Program, FullSpanRegression) {
-  const scratch_dir dir;
-  const auto run = run_vantaris(dir.path(), test::full_span_answers);
-  ASSERT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("\b\b\b\b\b\b 99.9%\b\b\b\b\b\b Done.\n"), std::string::npos);
-  const std::string solar = read_file(dir.path() / "eclsolar.txt");
-  const std::string lunar = read_file(dir.path() / "ecllunar.txt");
-  EXPECT_EQ(solar.substr(73, 73),
-            "-2001/12/28 Sa 09:12.4  990554.416 767.2 -48237.0  1.149  0.021 p 0.707\r\n");
-  EXPECT_EQ(lunar.substr(81, 81),
-            "-2000/01/11 Sa 11:32.8  990568.514 767.2 -48236.5  0.24 2.417  1.418 164 105 43\r\n");
-  EXPECT_EQ(test::sha256_of_file(dir.path() / "eclsolar.txt"), test::full_span_solar_sha256);
-  EXPECT_EQ(test::sha256_of_file(dir.path() / "ecllunar.txt"), test::full_span_lunar_sha256);
 }
 
 }  // namespace

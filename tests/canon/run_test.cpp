@@ -1,40 +1,120 @@
+// The run in process, its canon in memory: the whole span against the frozen
+// digests, and the run's reports of what its output could not do.
 #include "canon/run.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "canon/diagnostics.hpp"
+#include "support/frozen_canon.hpp"
+#include "support/sha256.hpp"
+
 namespace vantaris {
 namespace {
 
-struct span_case {
-  std::int16_t first_year;
-  std::int16_t last_year;
-  std::int32_t k_first;
-  std::int32_t k_last;
+struct run_result {
+  int status = -1;
+  std::string out;
+  std::string err;
 };
 
-// Truncation toward zero lowers the lunation after 1900 and raises it before.
-constexpr span_case span_cases[] = {
-    {2000, 2000, 1236, 1249},     {1900, 1900, 0, 12},          {1899, 1899, -12, 0},
-    {1901, 1901, 12, 24},         {0, 0, -23500, -23487},       {-2000, 4000, -48237, 25986},
-    {3900, 3900, 24737, 24749},   {-100, -100, -24737, -24724}, {-101, -101, -24749, -24737},
-    {3899, 3899, 24724, 24737},   {4000, 4000, 25973, 25986},   {-2000, -2000, -48237, -48224},
-};
-
-TEST(SpanOfYears, LunationsOfASpan) {
-  for (const auto& c : span_cases) {
-    SCOPED_TRACE(testing::Message() << c.first_year << ".." << c.last_year);
-    const lunation_span span = span_of_years(c.first_year, c.last_year);
-    EXPECT_EQ(span.k_first, c.k_first);
-    EXPECT_EQ(span.k_last, c.k_last);
-  }
+// run_canon with answers for standard input and memory for the console.
+run_result run_in_process(std::string answers, canon_output& output) {
+  std::FILE* in = fmemopen(answers.data(), answers.size(), "r");
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0;
+  std::size_t err_size = 0;
+  std::FILE* out = open_memstream(&out_text, &out_size);
+  std::FILE* err = open_memstream(&err_text, &err_size);
+  run_result result;
+  result.status = run_canon(in, out, err, output);
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+  result.out.assign(out_text, out_size);
+  result.err.assign(err_text, err_size);
+  std::free(out_text);
+  std::free(err_text);
+  return result;
 }
 
-TEST(YearToLunation, DoublePrecisionProduct) {
-  EXPECT_EQ(year_to_lunation(1900.0), 0.0);
-  EXPECT_EQ(year_to_lunation(1899.0), -12.3685);
-  // Within 2e-12 of a whole lunation; in double precision it reaches it.
-  EXPECT_GE(year_to_lunation(3900.0), 24737.0);
-  EXPECT_LE(year_to_lunation(-100.0), -24737.0);
+// The whole span, frozen: the first lines checked against the canon's known
+// beginning, and both files by their SHA-256, so that no change moves a byte
+// unnoticed.
+TEST(Run, FullSpanRegression) {
+  memory_canon_output output;
+  const run_result run = run_in_process(test::full_span_answers, output);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with("\b\b\b\b\b\b 99.9%\b\b\b\b\b\b Done.\n"));
+  const std::string& solar = output.solar.text;
+  const std::string& lunar = output.lunar.text;
+  EXPECT_EQ(solar.substr(73, 73),
+            "-2001/12/28 Sa 09:12.4  990554.416 767.2 -48237.0  1.149  0.021 p 0.707\r\n");
+  EXPECT_EQ(lunar.substr(81, 81),
+            "-2000/01/11 Sa 11:32.8  990568.514 767.2 -48236.5  0.24 2.417  1.418 164 105 43\r\n");
+  EXPECT_EQ(test::sha256_hex(solar), test::full_span_solar_sha256);
+  EXPECT_EQ(test::sha256_hex(lunar), test::full_span_lunar_sha256);
+}
+
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(test::sha256_hex(""),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(test::sha256_hex("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // 56 bytes: the length no longer fits in the block, the padding takes two.
+  EXPECT_EQ(test::sha256_hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(test::sha256_hex(std::string(1000000, 'a')),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// An output that fails where it is told to, and counts what it was given.
+class failing_output final : public canon_output {
+ public:
+  std::optional<canon_failure> begin_failure;
+  std::vector<canon_failure> finish_failures;
+  memory_canon_output files;
+
+  std::optional<canon_failure> begin() override { return begin_failure; }
+  canon_sink& solar_file() override { return files.solar; }
+  canon_sink& lunar_file() override { return files.lunar; }
+  std::vector<canon_failure> finish() override { return finish_failures; }
+};
+
+TEST(Run, AnOutputThatCannotBeginIsReportedBeforeAnyComputation) {
+  failing_output output;
+  output.begin_failure = canon_failure{same_file_format, "eclsolar.txt", "ecllunar.txt"};
+  const run_result run = run_in_process("2000\n2000\ny\n", output);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vantaris: eclsolar.txt and ecllunar.txt are the same file\n");
+  EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
+  EXPECT_EQ(output.files.solar.text, "");
+}
+
+TEST(Run, EveryFileThatFailedIsNamedBelowTheProgress) {
+  failing_output output;
+  output.finish_failures = {{write_error_format, "eclsolar.txt", "No space left on device"},
+                            {write_error_format, "ecllunar.txt", "No space left on device"}};
+  const run_result run = run_in_process("2000\n2000\ny\n", output);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "vantaris: error writing eclsolar.txt: No space left on device\n"
+            "vantaris: error writing ecllunar.txt: No space left on device\n");
+  EXPECT_TRUE(run.out.ends_with(" 89.2%\n")) << run.out.substr(run.out.size() - 20);
+  EXPECT_FALSE(output.files.solar.text.empty());
+}
+
+TEST(Run, EndOfInputLeavesTheOutputUntouched) {
+  failing_output output;
+  output.begin_failure = canon_failure{cannot_create_format, "eclsolar.txt", "not to be asked"};
+  const run_result run = run_in_process("2000\n", output);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vantaris: standard input ended before the last year was given\n");
 }
 
 }  // namespace

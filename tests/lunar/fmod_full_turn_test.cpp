@@ -9,8 +9,8 @@
 #include <limits>
 #include <random>
 
-#include "canon/run.hpp"
 #include "lunar/lunation.hpp"
+#include "lunar/span.hpp"
 
 namespace vantaris {
 namespace {
