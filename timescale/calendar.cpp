@@ -24,24 +24,22 @@ void month_and_day(std::int16_t d, std::int16_t& m, std::int16_t& day) {
 
 }  // namespace
 
-void jdn_to_julian_date(std::int32_t jdn, std::int16_t& year, std::int16_t& month,
-                        std::int16_t& day) {
+calendar_date jdn_to_julian_date(std::int32_t jdn) {
   const wide j = wide{jdn} + 1931383;  // [1, 11968452], 1 on Julian -10000 March 1
   // Whole March-based years since the epoch; 1461 days in four Julian years.
   auto c = static_cast<std::int16_t>((4 * j - 1) / 1461);                      // [0, 32767]
   const auto d = static_cast<std::int16_t>((4 * j + 3 - 1461 * wide{c}) / 4);  // [1, 366]
   std::int16_t m = 0;
+  std::int16_t day = 0;
   month_and_day(d, m, day);
   if (m > 12) {  // January and February belong to the next calendar year
     m = static_cast<std::int16_t>(m - 12);
     c = static_cast<std::int16_t>(c + 1);
   }
-  month = m;
-  year = static_cast<std::int16_t>(c - 10000);
+  return {static_cast<std::int16_t>(c - 10000), m, day};
 }
 
-void jdn_to_gregorian_date(std::int32_t jdn, std::int16_t& year, std::int16_t& month,
-                           std::int16_t& day) {
+calendar_date jdn_to_gregorian_date(std::int32_t jdn) {
   const wide j = wide{jdn} + 1931306;  // [1, 11968206], 1 on Gregorian -10000 March 1
   // Whole centuries since the epoch, each from March 1 of a year divisible by
   // 100; 146097 days in four Gregorian centuries.
@@ -51,13 +49,13 @@ void jdn_to_gregorian_date(std::int32_t jdn, std::int16_t& year, std::int16_t& m
   const auto e = static_cast<std::int16_t>((4 * r + 7 - 1461 * wide{d}) >> 2);  // [1, 366]
   auto y = static_cast<std::int16_t>(100 * c + d);                              // [0, 32767]
   std::int16_t m = 0;
+  std::int16_t day = 0;
   month_and_day(e, m, day);
   if (m > 12) {
     m = static_cast<std::int16_t>(m - 12);
     y = static_cast<std::int16_t>(y + 1);
   }
-  month = m;
-  year = static_cast<std::int16_t>(y - 10000);
+  return {static_cast<std::int16_t>(y - 10000), m, day};
 }
 
 }  // namespace vantaris
