@@ -1,16 +1,15 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 
 namespace vantaris {
 
-// Yearly Delta T from 1620.0 to 2004.0, in hundredths of a second.
-// Entry i belongs to the epoch y = 1620 + i exactly (entry 0: 1620, entry 384: 2004).
-// Source: the classical yearly table of ET - UT used with Meeus's formulae
-// (telescopic-era values, rounded to 1 s before 1800 and to 0.1 s before 1860).
-// Extending it means moving the last index (384) in delta_t and the bound 2004.0 with it.
-extern const std::array<std::int16_t, 385> delta_t_table;
+// Yearly Delta T from 1620.0, in hundredths of a second: entry i belongs to
+// the epoch y = 1620 + i exactly. Today 385 entries, 1620 to 2004; the table
+// regime of delta_t ends with the last entry, whatever its year.
+// Values rounded to 1 s before 1800 and to 0.1 s before 1860.
+extern const std::span<const std::int16_t> delta_t_table;
 
 // delta_t: Delta T = ET - UT for an instant.
 //
