@@ -41,13 +41,16 @@ double fmod_full_turn(double x);
 //   x   double   the angle
 //   m   double   the period, not 0 (the canon passes 360.0)
 // Returned:
-//       double   x reduced into [0, |m|]
+//       double   x reduced into [0, |m|); |m| itself only as in note 2
 //
 // Notes:
 // 1. The remainder r = fmod(x, m) has the sign of x; a negative r gets |m|
 //    added. A zero remainder stays as it is, minus sign included. For
 //    m = 360.0 the remainder comes from fmod_full_turn, bit for bit the same.
-// 2. |m| itself comes back only when a tiny negative r + |m| rounds to |m|.
+// 2. |m| comes back when a negative r is so small that r + |m| rounds to |m|:
+//    reduce_angle(-1e-20, 360.0) is exactly 360.0. For m = 360.0 that happens
+//    for x in [-2^-45, 0) and no other x: when |x| >= 256, a nonzero r is a
+//    multiple of ulp(x) >= 2^-44, and 360 + r is then a double below 360.
 double reduce_angle(double x, double m);
 
 // mean_syzygy_jde: JDE of a mean lunar phase.

@@ -26,8 +26,8 @@ TEST(ReduceAngle, LandsInOneTurnWhateverTheSigns) {
     double reduced;
   };
   const reduce_case cases[] = {
-      {725.3, 360.0, 5.3}, {-725.3, 360.0, 354.7}, {-725.3, -360.0, 354.7},
-      {725.3, -360.0, 5.3}, {360.0, 360.0, 0.0},   {1.9e7, 360.0, 1.9e7 - 52777.0 * 360.0},
+      {725.3, 360.0, 5.3},  {-725.3, 360.0, 354.7}, {-725.3, -360.0, 354.7},
+      {725.3, -360.0, 5.3}, {360.0, 360.0, 0.0},    {1.9e7, 360.0, 1.9e7 - 52777.0 * 360.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "reduce_angle(" << c.x << ", " << c.m << ")");
@@ -42,6 +42,25 @@ TEST(ReduceAngle, KeepsANegativeZeroAndMayGiveAFullTurn) {
   EXPECT_EQ(reduce_angle(-1e-20, 360.0), 360.0);
 }
 
+// A full turn comes back exactly for x in [-2^-45, 0), the tie at -2^-45
+// rounding to the even 360.0; just below that, and for the smallest
+// negative remainder of any angle from 256 degrees up, the result is the
+// double below 360 that the exact sum gives.
+TEST(ReduceAngle, GivesAFullTurnOnlyForAnAngleJustBelowZero) {
+  const double below_full_turn = std::nextafter(360.0, 0.0);  // 360 - 2^-44
+  EXPECT_EQ(reduce_angle(-0x1p-45, 360.0), 360.0);
+  EXPECT_EQ(reduce_angle(std::nextafter(-0x1p-45, -1.0), 360.0), below_full_turn);
+  EXPECT_EQ(reduce_angle(-0x1p-44, 360.0), below_full_turn);
+  for (const double turns : {1.0, 2.0, 1000.0, 52777.0}) {
+    const double whole = -360.0 * turns;
+    const double x = std::nextafter(whole, -1e300);  // remainder -ulp(x)
+    SCOPED_TRACE(testing::Message() << "x = " << std::hexfloat << x);
+    const double reduced = reduce_angle(x, 360.0);
+    EXPECT_EQ(reduced, 360.0 - (whole - x));
+    EXPECT_LT(reduced, 360.0);
+  }
+}
+
 TEST(MeanSyzygyJde, PhasesOfLunationZeroAndNeighbours) {
   struct phase_case {
     std::int32_t k;
@@ -49,8 +68,8 @@ TEST(MeanSyzygyJde, PhasesOfLunationZeroAndNeighbours) {
     double jde;
   };
   const phase_case cases[] = {
-      {0, 0, 2415020.759407},  {0, 1, 2415028.142054},   {0, 2, 2415035.524701},
-      {0, 3, 2415042.907348},  {-1, 0, 2414991.228819},  {1232, 0, 2451402.444412},
+      {0, 0, 2415020.759407}, {0, 1, 2415028.142054},  {0, 2, 2415035.524701},
+      {0, 3, 2415042.907348}, {-1, 0, 2414991.228819}, {1232, 0, 2451402.444412},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "k = " << c.k << ", phase " << c.phase);
@@ -91,8 +110,7 @@ TEST(MeanAngles, FormulasAtTheEpochAndOneCenturyAway) {
 // replacing it, for another; a pair of calls in alternation shows both.
 TEST(MeanAngles, CacheRepeatsTheLastAngleAndMovesOn) {
   using angle_function = double (*)(double);
-  const angle_function angles[] = {sun_mean_anomaly, moon_mean_anomaly,
-                                   moon_argument_of_latitude};
+  const angle_function angles[] = {sun_mean_anomaly, moon_mean_anomaly, moon_argument_of_latitude};
   for (const angle_function angle : angles) {
     const double at_10 = angle(10.0);
     EXPECT_EQ(angle(10.0), at_10);
