@@ -45,7 +45,12 @@ struct syzygy_elements {
 //    unreduced F or M' comes nearer 0 than 21.3 degrees (F at k' = 0), so
 //    both fields lie in [0, 360); a test walks the span.
 //
-// Reference: J. Meeus, Astronomical Algorithms, ch. 54 (Eclipses).
+// Reference: J. Meeus, Astronomical Formulae for Calculators, the chapter on
+// eclipses: its 1900-epoch Q (5.19595 - 0.0048 cos M + ...), P, gamma =
+// Q sin F + P cos F and u (0.0059 + 0.0046 cos M - ...). Edition and chapter
+// number not verified here, nor whether the seven terms of the time
+// correction are that chapter's. (The eclipse chapter of Astronomical
+// Algorithms has other constants.)
 void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& elements);
 
 }  // namespace vantaris

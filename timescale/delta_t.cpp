@@ -2,7 +2,7 @@
 // SHA-256 test holds them there. The digits of each constant, the grouping of
 // each expression and the order of its terms are the ones they were made
 // with. Regrouping, merging constants or fusing a multiply-add changes last
-// bits, which can move a printed digit or a regime decision; no such change
+// bits, which can move a printed digit or an exact decision; no such change
 // without that test.
 
 #include "timescale/delta_t.hpp"
