@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
 
 #include "lunar/constants.hpp"
 
@@ -106,12 +109,24 @@ TEST(MeanAngles, FormulasAtTheEpochAndOneCenturyAway) {
   EXPECT_NEAR(reduce_angle(sun_mean_anomaly(-1236.85), full_turn), 0.264503, 5e-7);
 }
 
-// The cache returns the stored angle for a repeated k' and computes afresh,
-// replacing it, for another; a pair of calls in alternation shows both.
+using angle_function = double (*)(double);
+
+struct angle_operation {
+  const char* name;
+  angle_function angle;
+};
+
+constexpr angle_operation angle_operations[] = {
+    {"sun_mean_anomaly", sun_mean_anomaly},
+    {"moon_mean_anomaly", moon_mean_anomaly},
+    {"moon_argument_of_latitude", moon_argument_of_latitude},
+};
+
+// Repeated and alternating k' give each angle's own value back, whether
+// from the cache or computed again.
 TEST(MeanAngles, CacheRepeatsTheLastAngleAndMovesOn) {
-  using angle_function = double (*)(double);
-  const angle_function angles[] = {sun_mean_anomaly, moon_mean_anomaly, moon_argument_of_latitude};
-  for (const angle_function angle : angles) {
+  for (const auto& [name, angle] : angle_operations) {
+    SCOPED_TRACE(name);
     const double at_10 = angle(10.0);
     EXPECT_EQ(angle(10.0), at_10);
     const double at_10_5 = angle(10.5);
@@ -119,10 +134,67 @@ TEST(MeanAngles, CacheRepeatsTheLastAngleAndMovesOn) {
     EXPECT_EQ(angle(10.5), at_10_5);
     EXPECT_EQ(angle(10.0), at_10);
   }
-  // At k' = 0 the first value comes from the formula even though the cache
-  // starts out holding 0.0 as its argument: the angles are not 0.0.
+}
+
+// ctest runs each test in a process of its own, so here these are the first
+// calls of the three caches, which start out holding k' = 0.0 and the angle
+// 0.0: only the first-call flag makes them compute.
+TEST(MeanAngles, FirstCallComputesAlsoAtKPrimeZero) {
   EXPECT_EQ(sun_mean_anomaly(0.0), 359.2242);
+  EXPECT_EQ(moon_mean_anomaly(0.0), 306.0253);
   EXPECT_EQ(moon_argument_of_latitude(0.0), 21.2964);
+}
+
+// Rounds upward for its lifetime, then restores the rounding it found.
+class upward_rounding {
+ public:
+  upward_rounding() : saved_(std::fegetround()) { std::fesetround(FE_UPWARD); }
+  ~upward_rounding() { std::fesetround(saved_); }
+  upward_rounding(const upward_rounding&) = delete;
+  upward_rounding& operator=(const upward_rounding&) = delete;
+
+ private:
+  int saved_;
+};
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// A cache hit returns the stored angle without computing it. To tell the two
+// apart with no hook in the code under test, the calls run under upward
+// rounding, where the formula gives other last bits for the same k': a hit
+// still returns the bits computed before, rounded to nearest.
+TEST(MeanAngles, CacheHitReturnsTheStoredAngleWithoutComputing) {
+  {
+    volatile double one = 1.0;
+    volatile double three = 3.0;
+    const double nearest = one / three;
+    double upward = 0.0;
+    {
+      const upward_rounding rounding;
+      upward = one / three;
+    }
+    if (upward == nearest) {
+      GTEST_SKIP() << "the rounding mode cannot be changed on this platform";
+    }
+  }
+  constexpr double kp = 1234.5;
+  for (const auto& [name, angle] : angle_operations) {
+    SCOPED_TRACE(name);
+    angle(kp + 1.0);                  // another k' in the cache
+    const double stored = angle(kp);  // computed, rounded to nearest, and stored
+    double hit = 0.0;
+    double recomputed = 0.0;
+    {
+      const upward_rounding rounding;
+      hit = angle(kp);         // the same k': the stored angle
+      angle(kp + 1.0);         // another k' replaces it
+      recomputed = angle(kp);  // k' again, no longer stored: computed upward
+    }
+    EXPECT_EQ(bits(hit), bits(stored));
+    EXPECT_NE(bits(recomputed), bits(stored)) << "upward rounding must change this angle";
+    // Now the upward value is the stored one, and a hit returns it as it is.
+    EXPECT_EQ(bits(angle(kp)), bits(recomputed));
+  }
 }
 
 }  // namespace
