@@ -34,11 +34,11 @@ void compute_event_time(std::int32_t k, std::int16_t phase, double jde, event_ti
   event.minute = static_cast<std::int16_t>(t / 10 - 60 * ((t / 10) / 60));
   event.hour = static_cast<std::int16_t>((t / 10) / 60);
 
-  if (event.jdn < gregorian_reform_jdn) {
-    jdn_to_julian_date(event.jdn, event.year, event.month, event.day);
-  } else {
-    jdn_to_gregorian_date(event.jdn, event.year, event.month, event.day);
-  }
+  const calendar_date date = event.jdn < gregorian_reform_jdn ? jdn_to_julian_date(event.jdn)
+                                                              : jdn_to_gregorian_date(event.jdn);
+  event.year = date.year;
+  event.month = date.month;
+  event.day = date.day;
   event.weekday = static_cast<std::int16_t>((event.jdn + 1) % 7);
 }
 

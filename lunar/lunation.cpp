@@ -1,3 +1,10 @@
+// Frozen arithmetic: the canon files are fixed to the byte, and the full-span
+// SHA-256 test holds them there. The digits of each constant, the grouping of
+// each expression and the order of its terms are the ones they were made
+// with. Regrouping, merging constants or fusing a multiply-add changes last
+// bits, which can move a printed digit or an exact decision; no such change
+// without that test.
+
 #include "lunar/lunation.hpp"
 
 #include <cmath>

@@ -41,13 +41,16 @@ double fmod_full_turn(double x);
 //   x   double   the angle
 //   m   double   the period, not 0 (the canon passes 360.0)
 // Returned:
-//       double   x reduced into [0, |m|]
+//       double   x reduced into [0, |m|); |m| itself only as in note 2
 //
 // Notes:
 // 1. The remainder r = fmod(x, m) has the sign of x; a negative r gets |m|
 //    added. A zero remainder stays as it is, minus sign included. For
 //    m = 360.0 the remainder comes from fmod_full_turn, bit for bit the same.
-// 2. |m| itself comes back only when a tiny negative r + |m| rounds to |m|.
+// 2. |m| comes back when a negative r is so small that r + |m| rounds to |m|:
+//    reduce_angle(-1e-20, 360.0) is exactly 360.0. For m = 360.0 that happens
+//    for x in [-2^-45, 0) and no other x: when |x| >= 256, a nonzero r is a
+//    multiple of ulp(x) >= 2^-44, and 360 + r is then a double below 360.
 double reduce_angle(double x, double m);
 
 // mean_syzygy_jde: JDE of a mean lunar phase.
@@ -59,8 +62,12 @@ double reduce_angle(double x, double m);
 // Returned:
 //          double    JDE of the mean phase (days of dynamical time)
 //
-// Reference: J. Meeus, Astronomical Algorithms, ch. 49 (Phases of the Moon),
-// with the epoch moved to 1900 and the periodic term of the old theory.
+// Reference: J. Meeus, Astronomical Formulae for Calculators, the chapter on
+// the phases of the Moon: the mean phase of lunation k counted from 1900,
+// 2415020.75933 + 29.53058868 k + 0.0001178 T^2 - 0.000000155 T^3
+// + 0.00033 sin(166.56 + 132.87 T - 0.009173 T^2). Edition and chapter
+// number not verified here. (Astronomical Algorithms counts lunations from
+// 2000, with other constants.)
 double mean_syzygy_jde(std::int32_t k, std::int16_t phase);
 
 // sun_mean_anomaly, moon_mean_anomaly, moon_argument_of_latitude: mean angles
@@ -76,6 +83,10 @@ double mean_syzygy_jde(std::int32_t k, std::int16_t phase);
 // 1. Each keeps a one-entry cache of its last k' and result for the whole run:
 //    a call with the same k' as the one before returns the stored angle.
 //    The first call always computes, also for k' = 0.
+//
+// Reference: as mean_syzygy_jde, the same chapter's M, M' and F:
+// 359.2242 + 29.10535608 k', 306.0253 + 385.81691806 k' and
+// 21.2964 + 390.67050646 k', with their T^2 and T^3 terms.
 double sun_mean_anomaly(double kp);
 double moon_mean_anomaly(double kp);
 double moon_argument_of_latitude(double kp);

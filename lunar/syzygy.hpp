@@ -8,14 +8,16 @@ namespace vantaris {
 struct syzygy_elements {
   double jde = 0.0;                   // days, dynamical time: corrected JDE of the syzygy when
                                       // eclipse_possible is 1, else the mean JDE
-  double arg_latitude = 0.0;          // degrees in [0, 360): F, Moon's argument of latitude
+  double arg_latitude = 0.0;          // degrees in [0, 360) (compute_syzygy, note 4): F, the
+                                      // Moon's argument of latitude, reduced
   double q = 0.0;                     // Earth equatorial radii: Q, the factor of sin F in gamma
   double p = 0.0;                     // Earth equatorial radii: P, the factor of cos F in gamma
   double gamma = 0.0;                 // Earth equatorial radii, signed: least distance of the
                                       // shadow axis from the centre of the body it falls on
   double u = 0.0;                     // Earth equatorial radii: radius of the Moon's umbral cone
                                       // in the fundamental plane
-  double moon_anomaly = 0.0;          // degrees in [0, 360): M', Moon's mean anomaly
+  double moon_anomaly = 0.0;          // degrees in [0, 360) (compute_syzygy, note 4): M', the
+                                      // Moon's mean anomaly, reduced
   std::int16_t eclipse_possible = 0;  // 1: an eclipse is possible; 0: none is
   std::int16_t phase = 0;             // phase code: 0 new moon, 2 full moon
 };
@@ -38,8 +40,17 @@ struct syzygy_elements {
 // 2. M, M' and F are the angles at the mean syzygy; the periodic correction
 //    moves only the time.
 // 3. No state besides the caches of the mean angles.
+// 4. arg_latitude and moon_anomaly are reduce_angle(angle, 360.0), which is
+//    360.0 only for an angle in [-2^-45, 0). Over the canon's span no
+//    unreduced F or M' comes nearer 0 than 21.3 degrees (F at k' = 0), so
+//    both fields lie in [0, 360); a test walks the span.
 //
-// Reference: J. Meeus, Astronomical Algorithms, ch. 54 (Eclipses).
+// Reference: J. Meeus, Astronomical Formulae for Calculators, the chapter on
+// eclipses: its 1900-epoch Q (5.19595 - 0.0048 cos M + ...), P, gamma =
+// Q sin F + P cos F and u (0.0059 + 0.0046 cos M - ...). Edition and chapter
+// number not verified here, nor whether the seven terms of the time
+// correction are that chapter's. (The eclipse chapter of Astronomical
+// Algorithms has other constants.)
 void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& elements);
 
 }  // namespace vantaris

@@ -1,12 +1,24 @@
+// Frozen arithmetic: the canon files are fixed to the byte, and the full-span
+// SHA-256 test holds them there. The digits of each constant, the grouping of
+// each expression and the order of its terms are the ones they were made
+// with. Regrouping, merging constants or fusing a multiply-add changes last
+// bits, which can move a printed digit or an exact decision; no such change
+// without that test.
+
 #include "timescale/delta_t.hpp"
 
 #include <cmath>
+#include <iterator>
 
 namespace vantaris {
 
-// Source and extent: see the header. Row Y holds the years Y to Y + 9.
+namespace {
+
+// Source and extent: see the header. Row Y holds the years Y to Y + 9. The
+// table sizes itself: adding entries at the end moves the last index and the
+// end of the table regime with it.
 // clang-format off
-const std::array<std::int16_t, 385> delta_t_table = {
+constexpr std::int16_t table_entries[] = {
     // 1620
     12400, 11900, 11500, 11000, 10600, 10200, 9800, 9500, 9100, 8800,
     8500, 8200, 7900, 7700, 7400, 7200, 7000, 6700, 6500, 6300,
@@ -54,25 +66,29 @@ const std::array<std::int16_t, 385> delta_t_table = {
 };
 // clang-format on
 
-namespace {
-
 constexpr double j2000_jde = 2451545.0;          // JDE of 2000 January 1.5 (y = 2000.0)
 constexpr double days_per_julian_year = 365.25;  // days
-constexpr double table_first_year = 1620.0;      // epoch of delta_t_table[0]
-constexpr int table_last_index = 384;            // index of the 2004.0 entry
+constexpr double table_first_year = 1620.0;      // epoch of table_entries[0]
+constexpr int table_last_index = static_cast<int>(std::size(table_entries)) - 1;  // 384 today
+constexpr double table_last_year = table_first_year + table_last_index;           // 2004.0 today
+constexpr double medieval_first_year = 948.0;  // the ancient polynomial holds before it
+// The extrapolation is a polynomial in years from 2004.0, where it gives
+// 69.573 s; its origin does not move with the end of the table.
+constexpr double extrapolation_origin = 2004.0;
 // -0.000091 * (26.0 - 25.8) as formed in double arithmetic (s per year^2): the
 // pre-1955 tidal correction for the table, kept to the last bit of that product.
 constexpr double pre_1955_coefficient = -1.8199999999999938e-05;
 
-// Bessel interpolation of delta_t_table at epoch y, 1620.0 <= y <= 2004.0, in seconds.
+// Bessel interpolation of the table at epoch y, in seconds;
+// table_first_year <= y <= table_last_year.
 double interpolate_table(double y) {
-  const std::int16_t* t = delta_t_table.data();
+  const std::int16_t* t = table_entries;
   const double y0 = std::floor(y);
-  const int i = static_cast<int>(y0 - table_first_year);  // [0, 384]
+  const int i = static_cast<int>(y0 - table_first_year);  // [0, table_last_index]
   const double n = y - y0;                                // [0, 1)
   double a = t[i];                                        // hundredths of a second
   if (i == table_last_index) {
-    return a * 0.01;  // y = 2004.0 exactly
+    return a * 0.01;  // y = table_last_year exactly
   }
   a = a + (t[i + 1] - t[i]) * n;
   if (i >= 1 && i <= table_last_index - 2) {
@@ -98,20 +114,22 @@ double interpolate_table(double y) {
 
 }  // namespace
 
+const std::span<const std::int16_t> delta_t_table{table_entries};
+
 double delta_t(double jde) {
   const double y = (jde - j2000_jde) / days_per_julian_year + 2000.0;
   if (std::isnan(y)) {
     return y;  // no regime; keeps the table index defined
   }
-  if (y > 2004.0) {
-    const double u = y - 2004.0;
+  if (y > table_last_year) {
+    const double u = y - extrapolation_origin;
     return (0.963 * u + 69.573) + (0.00275 * u) * u;
   }
-  if (y < 1620.0 && y >= 948.0) {
+  if (y < table_first_year && y >= medieval_first_year) {
     const double t = (y - 2000.0) * 0.01;
     return (23.58 * t + 100.3) * t + 101.6;
   }
-  if (y < 948.0) {
+  if (y < medieval_first_year) {
     const double u = (y - 2000.0) * 0.01 + 3.75;
     return (35.0 * u) * u + 40.0;
   }

@@ -27,7 +27,7 @@ void expect_fmod(double x) {
       << "x = " << std::hexfloat << x << ": got " << got << ", fmod gives " << expected;
 }
 
-TEST(fmod_full_turn, equals_fmod_for_every_angle_of_the_full_span) {
+TEST(FmodFullTurn, EqualsFmodForEveryAngleOfTheFullSpan) {
   const lunation_span span = span_of_years(-2000, 4000);
   for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
     for (const double kp : {static_cast<double>(k), k + 0.5}) {
@@ -41,7 +41,7 @@ TEST(fmod_full_turn, equals_fmod_for_every_angle_of_the_full_span) {
   }
 }
 
-TEST(fmod_full_turn, equals_fmod_on_edge_values) {
+TEST(FmodFullTurn, EqualsFmodOnEdgeValues) {
   const double inf = std::numeric_limits<double>::infinity();
   const double limit = 8796093022208.0;  // 2^43
   // clang-format off
@@ -60,7 +60,7 @@ TEST(fmod_full_turn, equals_fmod_on_edge_values) {
   }
 }
 
-TEST(fmod_full_turn, equals_fmod_near_whole_turns_and_on_random_angles) {
+TEST(FmodFullTurn, EqualsFmodNearWholeTurnsAndOnRandomAngles) {
   std::mt19937_64 random(20240601);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable draws
   std::uniform_int_distribution<std::int64_t> turns(-24433591728, 24433591728);  // |x| < 2^43
   std::uniform_real_distribution<double> exponent(-6.0, 13.2);

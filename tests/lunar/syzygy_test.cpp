@@ -7,6 +7,12 @@
 namespace vantaris {
 namespace {
 
+// The lunations of the canon's span, -2000 to +4000: (year - 1900) * 12.3685
+// truncated, for the first year and for the year after the last, which is
+// not examined.
+constexpr std::int32_t span_first_k = -48237;
+constexpr std::int32_t span_end_k = 25986;
+
 struct syzygy_case {
   std::int32_t k;
   std::int16_t phase;
@@ -85,7 +91,7 @@ TEST(ComputeSyzygy, OnlyTheFullMoonBitOfThePhaseCounts) {
 
 // The node test admits |sin F| up to 0.36 inclusive, and no further.
 TEST(ComputeSyzygy, NodeTestMatchesTheArgumentOfLatitude) {
-  for (std::int32_t k = -48237; k < 25986; k += 97) {
+  for (std::int32_t k = span_first_k; k < span_end_k; k += 97) {
     for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
       syzygy_elements e;
       compute_syzygy(k, phase, e);
@@ -93,6 +99,21 @@ TEST(ComputeSyzygy, NodeTestMatchesTheArgumentOfLatitude) {
       ASSERT_EQ(e.eclipse_possible, s <= 0.36 ? 1 : 0) << "k = " << k << ", phase " << phase;
       ASSERT_GE(e.arg_latitude, 0.0);
       ASSERT_LT(e.arg_latitude, 360.0);
+    }
+  }
+}
+
+// reduce_angle could give 360.0 for an angle just below 0; no syzygy of the
+// span has one, so both reduced fields stay below a full turn.
+TEST(ComputeSyzygy, ReducedAnglesStayBelowAFullTurnOverTheSpan) {
+  for (std::int32_t k = span_first_k; k < span_end_k; ++k) {
+    for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
+      syzygy_elements e;
+      e.moon_anomaly = -1.0;  // stays -1.0 unless this call writes it
+      compute_syzygy(k, phase, e);
+      ASSERT_LT(e.arg_latitude, 360.0) << "k = " << k << ", phase " << phase;
+      ASSERT_LT(e.moon_anomaly, 360.0) << "k = " << k << ", phase " << phase;
+      ASSERT_EQ(e.moon_anomaly >= 0.0, e.eclipse_possible == 1) << "k = " << k;
     }
   }
 }

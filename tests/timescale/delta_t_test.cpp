@@ -70,15 +70,16 @@ TEST(DeltaT, WholeTableYearsGiveTheEntryPlusTheCorrection) {
   EXPECT_DOUBLE_EQ(delta_t(jde_of_year(1955.0)), 31.07);  // no correction from 1955 on
   for (int year = 1955; year <= 2004; ++year) {
     SCOPED_TRACE(year);
-    EXPECT_DOUBLE_EQ(delta_t(jde_of_year(year)), delta_t_table[static_cast<std::size_t>(year - 1620)] * 0.01);
+    EXPECT_DOUBLE_EQ(delta_t(jde_of_year(year)),
+                     delta_t_table[static_cast<std::size_t>(year - 1620)] * 0.01);
   }
 }
 
 TEST(DeltaT, TableHoldsItsDocumentedExtremes) {
   ASSERT_EQ(delta_t_table.size(), 385U);
-  EXPECT_EQ(delta_t_table[0], 12400);    // 1620
-  EXPECT_EQ(delta_t_table[273], -664);   // 1893
-  EXPECT_EQ(delta_t_table[384], 6957);   // 2004
+  EXPECT_EQ(delta_t_table[0], 12400);   // 1620
+  EXPECT_EQ(delta_t_table[273], -664);  // 1893
+  EXPECT_EQ(delta_t_table[384], 6957);  // 2004
   for (std::size_t i = 1; i < delta_t_table.size(); ++i) {
     EXPECT_LE(std::abs(delta_t_table[i] - delta_t_table[i - 1]), 500) << "entry " << i;
   }
