@@ -1,8 +1,8 @@
 #pragma once
 
-#include "canon/event_time.hpp"
 #include "lunar/span.hpp"
 #include "lunar/syzygy.hpp"
+#include "timescale/event_time.hpp"
 
 namespace vantaris {
 

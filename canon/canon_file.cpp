@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <random>
 
-#include "canon/diagnostics.hpp"
 #include "host/files.hpp"
 
 namespace vantaris {
@@ -192,16 +191,16 @@ void canon_file::fail_errno() { fail(std::error_code(errno, std::generic_categor
 std::optional<canon_failure> disk_canon_output::begin() {
   for (canon_file* file : {&solar_, &lunar_}) {
     if (!file->locate()) {
-      return canon_failure{cannot_create_format, file->name(), file->error().message()};
+      return canon_failure{canon_failure::step::create, file->name(), file->error().message()};
     }
   }
   if (solar_.same_file_as(lunar_)) {
-    return canon_failure{same_file_format, solar_.name(), lunar_.name()};
+    return canon_failure{canon_failure::step::same_file, solar_.name(), lunar_.name()};
   }
   for (canon_file* file : {&solar_, &lunar_}) {
     if (!file->create()) {
       solar_.discard();
-      return canon_failure{cannot_create_format, file->name(), file->error().message()};
+      return canon_failure{canon_failure::step::create, file->name(), file->error().message()};
     }
   }
   return std::nullopt;
@@ -211,14 +210,14 @@ std::vector<canon_failure> disk_canon_output::finish() {
   std::vector<canon_failure> failures;
   for (canon_file* file : {&solar_, &lunar_}) {
     if (!file->close()) {
-      failures.push_back({write_error_format, file->name(), file->error().message()});
+      failures.push_back({canon_failure::step::write, file->name(), file->error().message()});
     }
   }
   if (failures.empty()) {
     const host::interrupts_deferred together;
     for (canon_file* file : {&solar_, &lunar_}) {
       if (!file->commit()) {
-        failures.push_back({cannot_replace_format, file->name(), file->error().message()});
+        failures.push_back({canon_failure::step::replace, file->name(), file->error().message()});
         break;
       }
     }

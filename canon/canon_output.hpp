@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "canon/event_time.hpp"
 #include "lunar/syzygy.hpp"
+#include "timescale/event_time.hpp"
 
 namespace vantaris {
 
@@ -39,12 +40,17 @@ void write_solar_record(canon_sink& solar_file, const event_time& event,
 void write_lunar_record(canon_sink& lunar_file, const event_time& event,
                         const syzygy_elements& elements);
 
-// What went wrong with a canon file: the line "vantaris: <format>" with the
-// file's name for its first %s and detail for its second.
+// What went wrong with a canon file.
 struct canon_failure {
-  const char* format = nullptr;  // one of diagnostic_formats
-  const char* name = nullptr;    // the canon file's name
-  std::string detail;            // the reason, or the other file's name
+  enum class step : std::uint8_t {
+    create,     // it cannot be created (detail: the reason)
+    same_file,  // it is the same file as the other one (detail: the other's name)
+    write,      // writing it failed (detail: the reason)
+    replace,    // it could not be put in place of the earlier one (detail: the reason)
+  };
+  step failed = step::create;
+  const char* name = nullptr;  // the canon file's name
+  std::string detail;
 };
 
 // canon_output: the two canon files of a run.

@@ -1,6 +1,6 @@
 #include "canon/records.hpp"
 
-#include "canon/fixed_format.hpp"
+#include "text/line_writer.hpp"
 
 namespace vantaris {
 

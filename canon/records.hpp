@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "canon/event_time.hpp"
 #include "lunar/eclipse.hpp"
+#include "timescale/event_time.hpp"
 
 namespace vantaris {
 

@@ -15,17 +15,18 @@
 #include <string_view>
 #include <vector>
 
-#include "canon/dialogue.hpp"
+#include "program/dialogue.hpp"
+#include "support/console_texts.hpp"
 
 namespace {
 
 using vantaris::canon_answers;
 using vantaris::dialogue_outcome;
 
-constexpr std::string_view first_prompt = "First year [-2000 - +4000]? ";
-constexpr std::string_view last_prompt = "Last year [-2000 - +4000]? ";
-constexpr std::string_view header_prompt = "Write file headers [Y/N]? ";
-constexpr std::string_view refusal = "Incorrect value.\n";
+constexpr std::string_view first_prompt = vantaris::test::first_year_prompt;
+constexpr std::string_view last_prompt = vantaris::test::last_year_prompt;
+constexpr std::string_view header_prompt = vantaris::test::header_prompt;
+constexpr std::string_view refusal = vantaris::test::refusal;
 
 void require(bool condition, const char* what) {
   if (!condition) {

@@ -6,7 +6,7 @@
 # reports the line and branch coverage of the code under test that the whole
 # corpus reaches.
 #
-#   fuzz/run.sh [seconds [target...]]   default 60 s each for dialogue and fixed_format;
+#   fuzz/run.sh [seconds [target...]]   default 60 s each for dialogue and line_writer;
 #                                       commit the changed found/ directories afterwards
 #
 # A crash, an oracle mismatch or a hang (over 10 s for one input) stops the run
@@ -17,15 +17,15 @@ cd "$(dirname "$0")/.."
 budget=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dialogue fixed_format)
+[ ${#targets[@]} -gt 0 ] || targets=(dialogue line_writer)
 
 # The code each target is there to prove.
 declare -A sources=(
-  [dialogue]="canon/dialogue.cpp canon/dialogue.hpp"
-  [fixed_format]="canon/fixed_format.cpp canon/fixed_format.hpp"
+  [dialogue]="program/dialogue.cpp program/dialogue.hpp"
+  [line_writer]="text/line_writer.cpp text/line_writer.hpp"
 )
 # Longest mutated input: a few answer lines, or a line's worth of pieces.
-declare -A max_len=([dialogue]=4096 [fixed_format]=512)
+declare -A max_len=([dialogue]=4096 [line_writer]=512)
 
 cmake --workflow --preset fuzz >/dev/null
 

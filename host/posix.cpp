@@ -81,8 +81,8 @@ void prepare_process() {
 
   struct sigaction cleanup {};
   cleanup.sa_handler = remove_and_end;
-  cleanup.sa_mask = ending_signal_set();  // one clean-up at a time
-  cleanup.sa_flags = SA_RESETHAND | SA_RESTART;
+  cleanup.sa_mask = ending_signal_set();                           // one clean-up at a time
+  cleanup.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);  // SA_RESETHAND is the sign bit
   for (const int signal : ending_signals) {
     struct sigaction previous {};
     // A signal ignored at start (nohup, a background job) stays ignored.

@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "canon/diagnostics.hpp"
+#include "program/diagnostics.hpp"
 
 namespace {
 
@@ -29,13 +30,12 @@ std::vector<std::string> page_lines() {
 std::string plain_text(std::string_view line) {
   std::string text;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '\\' || i + 1 == line.size()) {
-      text += line[i];
-    } else if (line[i + 1] == 'f' && i + 2 < line.size()) {
+    const char next = i + 1 < line.size() && line[i] == '\\' ? line[i + 1] : '\0';
+    if (next == 'f' && i + 2 < line.size()) {
       i += 2;
-    } else if (line[i + 1] == '%' || line[i + 1] == '&') {
+    } else if (next == '%' || next == '&') {
       i += 1;
-    } else if (line[i + 1] == '-') {
+    } else if (next == '-') {
       text += '-';
       i += 1;
     } else {
@@ -82,15 +82,11 @@ std::regex message_pattern(std::string_view format) {
 }
 
 bool any_matches(const std::vector<std::string>& lines, const std::regex& pattern) {
-  for (const std::string& line : lines) {
-    if (std::regex_match(line, pattern)) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(
+      lines, [&](const std::string& line) { return std::regex_match(line, pattern); });
 }
 
-TEST(man_page, diagnostics_describe_every_message) {
+TEST(ManPage, DiagnosticsDescribeEveryMessage) {
   const std::vector<std::string> messages = diagnostic_lines();
   ASSERT_FALSE(messages.empty()) << "no message under .SH DIAGNOSTICS in " << VANTARIS_MAN_PAGE;
   for (const char* format : vantaris::diagnostic_formats) {
@@ -100,19 +96,19 @@ TEST(man_page, diagnostics_describe_every_message) {
   }
 }
 
-TEST(man_page, diagnostics_describe_only_messages_of_the_program) {
+TEST(ManPage, DiagnosticsDescribeOnlyMessagesOfTheProgram) {
   for (const std::string& message : diagnostic_lines()) {
     bool known = false;
     for (const char* format : vantaris::diagnostic_formats) {
       known = known || std::regex_match(message, message_pattern(format));
     }
     EXPECT_TRUE(known) << "DIAGNOSTICS describes \"" << message
-                       << "\", which matches no format of canon/diagnostics.hpp";
+                       << "\", which matches no format of program/diagnostics.hpp";
   }
 }
 
 // The patterns themselves: a message matches its own format and no other.
-TEST(man_page, message_patterns_tell_the_formats_apart) {
+TEST(ManPage, MessagePatternsTellTheFormatsApart) {
   struct example {
     const char* format;
     const char* line;
@@ -142,7 +138,7 @@ TEST(man_page, message_patterns_tell_the_formats_apart) {
   EXPECT_EQ(plain_text(R"(\%.eclsolar.txt \-2000\&.)"), ".eclsolar.txt -2000.");
 }
 
-TEST(man_page, title_names_the_version) {
+TEST(ManPage, TitleNamesTheVersion) {
   bool found = false;
   for (const std::string& line : page_lines()) {
     if (line.rfind(".TH ", 0) == 0) {

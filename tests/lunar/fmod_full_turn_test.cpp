@@ -28,17 +28,18 @@ void expect_fmod(double x) {
 }
 
 TEST(FmodFullTurn, EqualsFmodForEveryAngleOfTheFullSpan) {
-  const lunation_span span = span_of_years(-2000, 4000);
-  for (std::int32_t k = span.k_first; k < span.k_last; ++k) {
-    for (const double kp : {static_cast<double>(k), k + 0.5}) {
-      expect_fmod(sun_mean_anomaly(kp));
-      expect_fmod(moon_mean_anomaly(kp));
-      expect_fmod(moon_argument_of_latitude(kp));
-      if (HasFailure()) {
-        FAIL() << "at lunation " << kp;
-      }
+  for_each_syzygy(span_of_years(-2000, 4000), [](std::int32_t k, std::int16_t phase) {
+    if (HasFailure()) {
+      return;  // the first lunation that fails is reported
     }
-  }
+    const double kp = k + 0.25 * phase;
+    expect_fmod(sun_mean_anomaly(kp));
+    expect_fmod(moon_mean_anomaly(kp));
+    expect_fmod(moon_argument_of_latitude(kp));
+    if (HasFailure()) {
+      ADD_FAILURE() << "at lunation " << kp;
+    }
+  });
 }
 
 TEST(FmodFullTurn, EqualsFmodOnEdgeValues) {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+
+#include "lunar/span.hpp"
 
 namespace vantaris {
 namespace {
 
-// The lunations of the canon's span, -2000 to +4000: (year - 1900) * 12.3685
-// truncated, for the first year and for the year after the last, which is
-// not examined.
-constexpr std::int32_t span_first_k = -48237;
-constexpr std::int32_t span_end_k = 25986;
+// The lunations of the canon's whole span, -2000 to +4000.
+const lunation_span full_span = span_of_years(-2000, 4000);
 
 struct syzygy_case {
   std::int32_t k;
@@ -91,31 +91,32 @@ TEST(ComputeSyzygy, OnlyTheFullMoonBitOfThePhaseCounts) {
 
 // The node test admits |sin F| up to 0.36 inclusive, and no further.
 TEST(ComputeSyzygy, NodeTestMatchesTheArgumentOfLatitude) {
-  for (std::int32_t k = span_first_k; k < span_end_k; k += 97) {
-    for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
-      syzygy_elements e;
-      compute_syzygy(k, phase, e);
-      const double s = std::fabs(std::sin(e.arg_latitude * 0.01745329251994329));
-      ASSERT_EQ(e.eclipse_possible, s <= 0.36 ? 1 : 0) << "k = " << k << ", phase " << phase;
-      ASSERT_GE(e.arg_latitude, 0.0);
-      ASSERT_LT(e.arg_latitude, 360.0);
+  for_each_syzygy(full_span, [](std::int32_t k, std::int16_t phase) {
+    if (HasFailure()) {
+      return;  // the first syzygy that fails is reported
     }
-  }
+    syzygy_elements e;
+    compute_syzygy(k, phase, e);
+    const double s = std::fabs(std::sin(e.arg_latitude * 0.01745329251994329));
+    EXPECT_EQ(e.eclipse_possible, s <= 0.36 ? 1 : 0) << "k = " << k << ", phase " << phase;
+    EXPECT_GE(e.arg_latitude, 0.0) << "k = " << k << ", phase " << phase;
+  });
 }
 
 // reduce_angle could give 360.0 for an angle just below 0; no syzygy of the
 // span has one, so both reduced fields stay below a full turn.
 TEST(ComputeSyzygy, ReducedAnglesStayBelowAFullTurnOverTheSpan) {
-  for (std::int32_t k = span_first_k; k < span_end_k; ++k) {
-    for (const std::int16_t phase : {std::int16_t{0}, std::int16_t{2}}) {
-      syzygy_elements e;
-      e.moon_anomaly = -1.0;  // stays -1.0 unless this call writes it
-      compute_syzygy(k, phase, e);
-      ASSERT_LT(e.arg_latitude, 360.0) << "k = " << k << ", phase " << phase;
-      ASSERT_LT(e.moon_anomaly, 360.0) << "k = " << k << ", phase " << phase;
-      ASSERT_EQ(e.moon_anomaly >= 0.0, e.eclipse_possible == 1) << "k = " << k;
+  for_each_syzygy(full_span, [](std::int32_t k, std::int16_t phase) {
+    if (HasFailure()) {
+      return;
     }
-  }
+    syzygy_elements e;
+    e.moon_anomaly = -1.0;  // stays -1.0 unless this call writes it
+    compute_syzygy(k, phase, e);
+    EXPECT_LT(e.arg_latitude, 360.0) << "k = " << k << ", phase " << phase;
+    EXPECT_LT(e.moon_anomaly, 360.0) << "k = " << k << ", phase " << phase;
+    EXPECT_EQ(e.moon_anomaly >= 0.0, e.eclipse_possible == 1) << "k = " << k;
+  });
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
+
+#include "support/program_runner.hpp"
+
 namespace vantaris::test {
 
 // The canon of the whole span, -2000..4000 with header lines, frozen by the
@@ -12,5 +17,10 @@ inline constexpr const char* full_span_lunar_sha256 =
 
 // The answers that give the files of tests/data/span_1999_2001.
 inline constexpr const char* short_span_answers = "1999\n2001\ny\n";
+
+// One of those files, "eclsolar.txt" or "ecllunar.txt", with its header line.
+inline std::string short_span_file(const char* name) {
+  return read_file(std::filesystem::path(VANTARIS_TEST_DATA) / "span_1999_2001" / name);
+}
 
 }  // namespace vantaris::test

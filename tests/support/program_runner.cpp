@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/sha256.hpp"
+
 namespace vantaris::test {
 
 namespace fs = std::filesystem;
@@ -169,22 +171,6 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
   return run;
 }
 
-std::string sha256_of_file(const fs::path& file) {
-  // coreutils' sha256sum, present on every host the tests run on.
-  const std::string command = "sha256sum '" + file.string() + "'";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run sha256sum";
-    return {};
-  }
-  std::array<char, 65> digest{};
-  const std::size_t got = std::fread(digest.data(), 1, 64, pipe);
-  ::pclose(pipe);
-  if (got != 64) {
-    ADD_FAILURE() << "sha256sum gave no digest for " << file;
-    return {};
-  }
-  return digest.data();
-}
+std::string sha256_of_file(const fs::path& file) { return sha256_hex(read_file(file)); }
 
 }  // namespace vantaris::test

@@ -84,7 +84,7 @@ running_program::~running_program() {
   }
 }
 
-void running_program::give_input(std::string_view text) {
+void running_program::give_input(std::string_view text) const {
   while (!text.empty()) {
     const ssize_t n = ::write(input_, text.data(), text.size());
     if (n < 0 && errno == EINTR) {
@@ -127,7 +127,7 @@ bool running_program::wait_for_output(std::string_view text) {
   return true;
 }
 
-bool running_program::wait_until_blocked() {
+bool running_program::wait_until_blocked() const {
   using clock = std::chrono::steady_clock;
   const auto give_up = clock::now() + std::chrono::milliseconds(patience_ms);
   while (clock::now() < give_up) {
@@ -145,7 +145,7 @@ bool running_program::wait_until_blocked() {
   return false;
 }
 
-void running_program::send_signal(int signal) { ::kill(child_, signal); }
+void running_program::send_signal(int signal) const { ::kill(child_, signal); }
 
 program_run running_program::finish() {
   end_input();

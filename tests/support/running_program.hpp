@@ -27,7 +27,7 @@ class running_program {
   running_program& operator=(const running_program&) = delete;
 
   // Writes text to its standard input; end_input() closes it.
-  void give_input(std::string_view text);
+  void give_input(std::string_view text) const;
   void end_input();
 
   // Reads its standard output until what was read ends with text. False when
@@ -36,9 +36,9 @@ class running_program {
 
   // Waits, without reading, until the program is blocked on a full output
   // pipe: a progress update no longer fits. False when it ended first.
-  bool wait_until_blocked();
+  bool wait_until_blocked() const;
 
-  void send_signal(int signal);
+  void send_signal(int signal) const;
 
   // Reads the rest of its output and waits for it to end.
   program_run finish();

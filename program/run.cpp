@@ -1,13 +1,13 @@
-#include "canon/run.hpp"
+#include "program/run.hpp"
 
 #include <cerrno>
 #include <cstring>
 
 #include "canon/candidates.hpp"
 #include "canon/canon_file.hpp"
-#include "canon/diagnostics.hpp"
-#include "canon/dialogue.hpp"
 #include "canon/records.hpp"
+#include "program/diagnostics.hpp"
+#include "program/dialogue.hpp"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -54,6 +54,21 @@ class console {
   std::FILE* out_;
   int error_ = 0;
 };
+
+// The message of a canon file's failure, with its name and detail.
+const char* format_of(canon_failure::step failed) {
+  switch (failed) {
+    case canon_failure::step::create:
+      return cannot_create_format;
+    case canon_failure::step::same_file:
+      return same_file_format;
+    case canon_failure::step::write:
+      return write_error_format;
+    case canon_failure::step::replace:
+      return cannot_replace_format;
+  }
+  return cannot_create_format;
+}
 
 // One line "vantaris: ..." on err, from one of diagnostic_formats, written at
 // once. Returns the exit status of a failed run.
@@ -103,7 +118,7 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err, canon_output& outpu
   }
 
   if (const std::optional<canon_failure> failure = output.begin()) {
-    return report(err, failure->format, failure->name, failure->detail.c_str());
+    return report(err, format_of(failure->failed), failure->name, failure->detail.c_str());
   }
   canon_sink& solar_file = output.solar_file();
   canon_sink& lunar_file = output.lunar_file();
@@ -131,7 +146,7 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err, canon_output& outpu
   if (!failures.empty()) {
     screen.say("\n");  // the messages go below the progress display
     for (const canon_failure& failure : failures) {
-      report(err, failure.format, failure.name, failure.detail.c_str());
+      report(err, format_of(failure.failed), failure.name, failure.detail.c_str());
     }
     return 1;
   }

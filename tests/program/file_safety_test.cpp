@@ -39,17 +39,12 @@ using test::read_file;
 using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
+using test::short_span_file;
 
-constexpr const char* data_dir = VANTARIS_TEST_DATA;
 constexpr const char* solar = "eclsolar.txt";
 constexpr const char* lunar = "ecllunar.txt";
 constexpr std::string_view earlier_solar = "an earlier solar canon\r\n";
 constexpr std::string_view earlier_lunar = "an earlier lunar canon\r\n";
-
-// The files of the short span, the new canon that the runs below make.
-std::string short_span_file(const char* name) {
-  return read_file(fs::path(data_dir) / "span_1999_2001" / name);
-}
 
 void write_file(const fs::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary) << bytes;

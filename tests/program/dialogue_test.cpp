@@ -1,4 +1,4 @@
-#include "canon/dialogue.hpp"
+#include "program/dialogue.hpp"
 
 #include <gtest/gtest.h>
 
@@ -229,8 +229,7 @@ ssize_t read_next_piece(void* cookie, char* buffer, std::size_t size) {
     errno = piece.error;
     return -1;
   }
-  const std::size_t n = std::min(size, piece.text.size());
-  std::memcpy(buffer, piece.text.data(), n);
+  const std::size_t n = piece.text.copy(buffer, size);
   return static_cast<ssize_t>(n);
 }
 

@@ -1,4 +1,4 @@
-#include "canon/dialogue.hpp"
+#include "program/dialogue.hpp"
 
 #include <cerrno>
 

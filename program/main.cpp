@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "canon/run.hpp"
 #include "host/process.hpp"
+#include "program/run.hpp"
 
 int main() {
   vantaris::host::prepare_process();

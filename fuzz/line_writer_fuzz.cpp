@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "canon/fixed_format.hpp"
+#include "text/line_writer.hpp"
 
 namespace {
 
@@ -64,7 +64,7 @@ std::string short_text(input_bytes& in, std::size_t longest) {
 
 void require(bool condition, const char* what) {
   if (!condition) {
-    std::fprintf(stderr, "fixed_format_fuzz: %s\n", what);
+    std::fprintf(stderr, "line_writer_fuzz: %s\n", what);
     std::abort();
   }
 }

@@ -2,7 +2,7 @@
 // it byte-identical to snprintf with the format literals on hand-picked edge
 // values and random ones; records_test.cpp does it for every line of the full
 // span -2000..4000.
-#include "canon/fixed_format.hpp"
+#include "text/line_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ const fixed_case fixed_cases[] = {
     {"%32.2f", 32, 2, -0.004, nullptr},
 };
 
-TEST(line_writer_fixed, matches_printf_on_edge_values) {
+TEST(LineWriterFixed, MatchesPrintfOnEdgeValues) {
   for (const fixed_case& c : fixed_cases) {
     SCOPED_TRACE(std::string(c.format) + " of " + printf_reference("%.17g", c.value));
     const std::string fast =
@@ -121,7 +121,7 @@ TEST(line_writer_fixed, matches_printf_on_edge_values) {
 
 // Random values of every size the conversion meets, and exact ties and their
 // neighbours (whole numbers over a power of two), for each precision.
-TEST(line_writer_fixed, matches_printf_on_random_values_and_ties) {
+TEST(LineWriterFixed, MatchesPrintfOnRandomValuesAndTies) {
   std::mt19937_64 random(19990811);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable draws
   std::uniform_real_distribution<double> exponent(-8.0, 17.0);
   std::uniform_int_distribution<std::int64_t> numerator(-(std::int64_t{1} << 40),
@@ -170,7 +170,7 @@ const integer_case integer_cases[] = {
     {"%040d", true, 40, -7, nullptr},
 };
 
-TEST(line_writer_integer, matches_printf_on_edge_values) {
+TEST(LineWriterInteger, MatchesPrintfOnEdgeValues) {
   for (const integer_case& c : integer_cases) {
     SCOPED_TRACE(std::string(c.format) + " of " + std::to_string(c.value));
     const std::string fast = written([&](line_writer& w) {
@@ -187,7 +187,7 @@ TEST(line_writer_integer, matches_printf_on_edge_values) {
   }
 }
 
-TEST(line_writer_string, matches_printf_on_edge_values) {
+TEST(LineWriterString, MatchesPrintfOnEdgeValues) {
   const char* names[] = {"Su", "Sa", "X", "", "Long"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
@@ -199,7 +199,7 @@ TEST(line_writer_string, matches_printf_on_edge_values) {
 // A line longer than the buffer is cut where snprintf, appending piece by
 // piece into the same buffer, cuts it: for every capacity, so that the cut
 // falls in every piece and at every character.
-TEST(line_writer, cuts_an_overlong_line_like_snprintf) {
+TEST(LineWriter, CutsAnOverlongLineLikeSnprintf) {
   const std::string reference =
       printf_reference("ab%6.3f%04d%3s%11.3f%-d%5d%2.0f%8.1f%02d", 1e20, -7, "x", 2451401.96145, -3,
                        -2000, 43.552, -48236.5, 9);

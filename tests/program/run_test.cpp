@@ -1,6 +1,6 @@
 // The run in process, its canon in memory: the whole span against the frozen
 // digests, and the run's reports of what its output could not do.
-#include "canon/run.hpp"
+#include "program/run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "canon/diagnostics.hpp"
 #include "support/frozen_canon.hpp"
 #include "support/sha256.hpp"
 
@@ -88,7 +87,8 @@ class failing_output final : public canon_output {
 
 TEST(Run, AnOutputThatCannotBeginIsReportedBeforeAnyComputation) {
   failing_output output;
-  output.begin_failure = canon_failure{same_file_format, "eclsolar.txt", "ecllunar.txt"};
+  output.begin_failure =
+      canon_failure{canon_failure::step::same_file, "eclsolar.txt", "ecllunar.txt"};
   const run_result run = run_in_process("2000\n2000\ny\n", output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vantaris: eclsolar.txt and ecllunar.txt are the same file\n");
@@ -98,8 +98,9 @@ TEST(Run, AnOutputThatCannotBeginIsReportedBeforeAnyComputation) {
 
 TEST(Run, EveryFileThatFailedIsNamedBelowTheProgress) {
   failing_output output;
-  output.finish_failures = {{write_error_format, "eclsolar.txt", "No space left on device"},
-                            {write_error_format, "ecllunar.txt", "No space left on device"}};
+  output.finish_failures = {
+      {canon_failure::step::write, "eclsolar.txt", "No space left on device"},
+      {canon_failure::step::write, "ecllunar.txt", "No space left on device"}};
   const run_result run = run_in_process("2000\n2000\ny\n", output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
@@ -111,7 +112,8 @@ TEST(Run, EveryFileThatFailedIsNamedBelowTheProgress) {
 
 TEST(Run, EndOfInputLeavesTheOutputUntouched) {
   failing_output output;
-  output.begin_failure = canon_failure{cannot_create_format, "eclsolar.txt", "not to be asked"};
+  output.begin_failure =
+      canon_failure{canon_failure::step::create, "eclsolar.txt", "not to be asked"};
   const run_result run = run_in_process("2000\n", output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vantaris: standard input ended before the last year was given\n");

@@ -4,7 +4,7 @@
 
 namespace vantaris {
 
-struct rounded_decimal;  // a number as the writer renders it (fixed_format.cpp)
+struct rounded_decimal;  // a number as the writer renders it (line_writer.cpp)
 
 // line_writer: a canon line built piece by piece with the conversions of
 // standard formatted output, without the printf family. The fixed-point

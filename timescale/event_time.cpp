@@ -1,4 +1,4 @@
-#include "canon/event_time.hpp"
+#include "timescale/event_time.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "canon/fixed_format.hpp"
+#include "text/line_writer.hpp"
 
 #include <algorithm>
 #include <bit>

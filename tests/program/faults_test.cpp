@@ -18,6 +18,7 @@
 #include <string>
 
 #include "support/console_texts.hpp"
+#include "support/frozen_canon.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -30,8 +31,7 @@ using test::read_file;
 using test::run_vantaris;
 using test::scratch_dir;
 
-const std::string data_dir = VANTARIS_TEST_DATA;
-constexpr const char* span_answers = "1999\n2001\ny\n";  // the span of tests/data/span_1999_2001
+constexpr const char* span_answers = test::short_span_answers;
 
 constexpr const char* first = test::first_year_prompt;
 constexpr const char* last = test::last_year_prompt;
@@ -74,12 +74,12 @@ const char* channel_name(input_channel channel) {
 
 // Child setups: each runs just before the program starts.
 
-bool close_standard_output(const fs::path&) {
+bool close_standard_output(const fs::path& /*dir*/) {
   ::close(1);
   return true;
 }
 
-bool standard_output_to_dev_full(const fs::path&) {
+bool standard_output_to_dev_full(const fs::path& /*dir*/) {
   const int full = ::open("/dev/full", O_WRONLY);
   if (full < 0 || ::dup2(full, 1) != 1) {
     std::fprintf(stderr, "cannot open /dev/full: %s\n", std::strerror(errno));
@@ -265,8 +265,7 @@ TEST(Faults, StandardOutputFaults) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, f.message);
     for (const char* name : {"eclsolar.txt", "ecllunar.txt"}) {
-      EXPECT_EQ(read_file(dir.path() / name), read_file(data_dir + "/span_1999_2001/" + name))
-          << name;
+      EXPECT_EQ(read_file(dir.path() / name), test::short_span_file(name)) << name;
     }
   }
 }

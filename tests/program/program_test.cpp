@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/console_texts.hpp"
+#include "support/frozen_canon.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -17,8 +18,6 @@ using test::read_file;
 using test::run_vantaris;
 using test::scratch_dir;
 
-const std::string data_dir = VANTARIS_TEST_DATA;
-
 constexpr const char* first = test::first_year_prompt;
 constexpr const char* last = test::last_year_prompt;
 constexpr const char* headers = test::header_prompt;
@@ -26,18 +25,12 @@ constexpr const char* refused = test::refusal;
 constexpr const char* calculating = "Calculating canons...       ";
 constexpr const char* done = "\b\b\b\b\b\b Done.\n";
 
-// The banner's first, second and fourth lines are fixed; the third carries
-// the version and stays one short line.
+// The banner: name, method, the project's version, an empty line.
 void expect_banner(const std::string& out, std::string& rest) {
-  const std::string opening = "Vantaris.\nBased on J.Meeus formulae.\n";
-  ASSERT_EQ(out.substr(0, opening.size()), opening);
-  const std::size_t third_end = out.find('\n', opening.size());
-  ASSERT_NE(third_end, std::string::npos);
-  const std::string third = out.substr(opening.size(), third_end - opening.size());
-  EXPECT_FALSE(third.empty());
-  EXPECT_LE(third.size(), 79U);
-  ASSERT_EQ(out.substr(third_end + 1, 1), "\n");
-  rest = out.substr(third_end + 2);
+  const std::string banner =
+      "Vantaris.\nBased on J.Meeus formulae.\nVersion " VANTARIS_VERSION "\n\n";
+  ASSERT_EQ(out.substr(0, banner.size()), banner);
+  rest = out.substr(banner.size());
 }
 
 // "\b\b\b\b\b\b%5.1f%%" for each value shown.
@@ -79,8 +72,8 @@ TEST(Program, RefusedAnswersAreAskedAgain) {
 }
 
 TEST(Program, ShortSpanFilesByteForByte) {
-  const std::string solar = read_file(data_dir + "/span_1999_2001/eclsolar.txt");
-  const std::string lunar = read_file(data_dir + "/span_1999_2001/ecllunar.txt");
+  const std::string solar = test::short_span_file("eclsolar.txt");
+  const std::string lunar = test::short_span_file("ecllunar.txt");
   const std::size_t solar_header = solar.find("\r\n") + 2;
   const std::size_t lunar_header = lunar.find("\r\n") + 2;
   ASSERT_EQ(solar_header, 73U);
@@ -107,8 +100,7 @@ TEST(Program, PipedAnswersWithCrLfAndNoFinalLineEnd) {
   const scratch_dir dir;
   const auto run = run_vantaris(dir.path(), "  1999\r\n\t2001\r\ny");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"),
-            read_file(data_dir + "/span_1999_2001/eclsolar.txt"));
+  EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"), test::short_span_file("eclsolar.txt"));
 }
 
 TEST(Program, EndOfInputAtEachQuestion) {
