@@ -19,6 +19,11 @@ namespace vantaris::host {
 //                       target, relative ones taken from the link's directory
 //   error  error_code   set when a link cannot be read or they form a loop
 //                       (more than 40 in a row)
+//
+// Notes:
+// 1. On Windows the system follows the links: a name that is a reparse point
+//    is opened and its final path asked for. A link whose target does not
+//    exist cannot be opened, and is an error (ENOENT).
 std::filesystem::path final_name(const std::filesystem::path& name, std::error_code& error);
 
 // create_new_file: a new, empty file opened for writing in binary mode,
@@ -29,7 +34,9 @@ std::FILE* create_new_file(const std::filesystem::path& path);
 
 // replace_file: puts the closed file from in the place of to in one step,
 // whether or not to exists; from's name is gone afterwards. What the host
-// keeps of a replaced file's attributes, it keeps.
+// keeps of a replaced file's attributes, it keeps: on POSIX nothing (the
+// caller passes the permission bits on), on Windows its attributes, access
+// control list and creation time.
 std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace vantaris::host

@@ -2,12 +2,12 @@
 # Builds the packages from the release build (cmake --workflow --preset package)
 # and checks what each holds: the program, its man page, the README and the
 # licence, and nothing else. Also checks the .deb's control fields and that the
-# packed program runs. Exit status 1 and the difference when a package is wrong.
+# packed program runs. Then the .zip of the Windows build (cmake --workflow
+# --preset windows-package; skipped, with a message, without MinGW-w64):
+# vantaris.exe, README.md and LICENSE, listed with unzip -l. Exit status 1 and
+# the difference when a package is wrong.
 #
 #   tools/check_packages.sh
-#
-# The Windows .zip (vantaris.exe, README.md, LICENSE, checked with unzip -l)
-# joins these when the Windows build exists.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,4 +70,19 @@ for file in eclsolar.txt ecllunar.txt; do
     status=1
   fi
 done
+
+# The Windows .zip: one top directory holding the program, the README and the
+# licence side by side. (tools/check_windows.sh runs the program under wine.)
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)"
+  exit $status
+fi
+cmake --workflow --preset windows-package >build/packages-windows.log 2>&1 ||
+  { cat build/packages-windows.log; exit 1; }
+zip=$(echo "$dir"/vantaris-*-win64.zip)
+top=$(basename "$zip" .zip)
+# unzip -l: a header of three lines, then length, date, time and name.
+expect "$zip" "$(printf '%s\n' LICENSE README.md vantaris.exe | sed "s|^|$top/|")" \
+  "$(unzip -l "$zip" | awk 'NR > 3 && $1 ~ /^[0-9]+$/ && NF == 4 { print $4 }' | grep -v '/$' | sort)"
+echo "$zip: $(du -b "$zip" | cut -f1) bytes"
 exit $status
