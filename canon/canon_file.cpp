@@ -50,14 +50,12 @@ bool canon_file::locate() {
       return false;
     case fs::file_type::regular: {
       // An earlier canon that may not be written stays, as a plain create
-      // would leave it: opened for appending, it is neither emptied nor changed.
+      // would leave it.
       errno = 0;
-      std::FILE* probe = std::fopen(path.string().c_str(), "ab");
-      if (probe == nullptr) {
+      if (!host::may_write(path)) {
         fail_errno();
         return false;
       }
-      std::fclose(probe);
       permissions_ = status.permissions();
       return true;
     }

@@ -26,6 +26,10 @@ namespace vantaris::host {
 //    exist cannot be opened, and is an error (ENOENT).
 std::filesystem::path final_name(const std::filesystem::path& name, std::error_code& error);
 
+// may_write: whether an existing file may be written, found by opening it for
+// appending, which neither empties nor changes it. False with errno telling why.
+bool may_write(const std::filesystem::path& path);
+
 // create_new_file: a new, empty file opened for writing in binary mode,
 // created only when path does not exist yet (then it fails with EEXIST).
 // Null on failure, errno telling why. The new file gets the permissions of a

@@ -156,6 +156,15 @@ std::filesystem::path final_name(const std::filesystem::path& name, std::error_c
   return path;
 }
 
+bool may_write(const std::filesystem::path& path) {
+  std::FILE* probe = std::fopen(path.c_str(), "ab");
+  if (probe == nullptr) {
+    return false;
+  }
+  std::fclose(probe);
+  return true;
+}
+
 std::FILE* create_new_file(const std::filesystem::path& path) {
   return std::fopen(path.c_str(), "wbx");
 }

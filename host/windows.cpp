@@ -213,6 +213,16 @@ std::filesystem::path final_name(const std::filesystem::path& name, std::error_c
   return path;
 }
 
+bool may_write(const std::filesystem::path& path) {
+  // The wide name: msvcrt's fopen would read a narrow one in the ANSI code page.
+  std::FILE* probe = _wfopen(path.c_str(), L"ab");
+  if (probe == nullptr) {
+    return false;
+  }
+  std::fclose(probe);
+  return true;
+}
+
 std::FILE* create_new_file(const std::filesystem::path& path) {
   // CREATE_NEW is the exclusive create (the C library's "x" is not known to
   // msvcrt). FILE_SHARE_DELETE lets the control handler remove the file while
