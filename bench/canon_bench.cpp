@@ -63,14 +63,11 @@ void canon_lines_full_span(benchmark::State& state) {
     char* out = buffer.data();
     for (const candidate& c : candidates) {
       compute_event_time(c.k, c.elements.phase, c.elements.jde, event);
-      std::size_t length = 0;
-      if (c.elements.phase == 0) {
-        if (const auto eclipse = solar_eclipse_of(c.elements)) {
-          length = format_solar_record(out, event, *eclipse);
-        }
-      } else if (const auto eclipse = lunar_eclipse_of(c.elements)) {
-        length = format_lunar_record(out, event, *eclipse);
-      }
+      const auto format = [&](const auto& eclipse) {
+        return eclipse ? format_record(out, event, *eclipse) : 0;
+      };
+      const std::size_t length = c.elements.phase == 0 ? format(solar_eclipse_of(c.elements))
+                                                       : format(lunar_eclipse_of(c.elements));
       out += length;
       lines += length != 0 ? 1 : 0;
     }

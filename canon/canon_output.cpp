@@ -12,20 +12,28 @@ void write_canon_header(canon_sink& file, const char* header) {
   file.write(canon_line_end, sizeof canon_line_end - 1);
 }
 
+namespace {
+
+// The line of an eclipse, when there is one, written whole.
+template <typename Eclipse>
+void write_record(canon_sink& file, const event_time& event,
+                  const std::optional<Eclipse>& eclipse) {
+  if (eclipse) {
+    char line[record_capacity];
+    file.write(line, format_record(line, event, *eclipse));
+  }
+}
+
+}  // namespace
+
 void write_solar_record(canon_sink& solar_file, const event_time& event,
                         const syzygy_elements& elements) {
-  if (const std::optional<solar_eclipse> eclipse = solar_eclipse_of(elements)) {
-    char line[record_capacity];
-    solar_file.write(line, format_solar_record(line, event, *eclipse));
-  }
+  write_record(solar_file, event, solar_eclipse_of(elements));
 }
 
 void write_lunar_record(canon_sink& lunar_file, const event_time& event,
                         const syzygy_elements& elements) {
-  if (const std::optional<lunar_eclipse> eclipse = lunar_eclipse_of(elements)) {
-    char line[record_capacity];
-    lunar_file.write(line, format_lunar_record(line, event, *eclipse));
-  }
+  write_record(lunar_file, event, lunar_eclipse_of(elements));
 }
 
 std::optional<canon_failure> memory_canon_output::begin() {

@@ -36,7 +36,7 @@ void format_prefix(line_writer& line, const event_time& event) {
 
 }  // namespace
 
-std::size_t format_solar_record(char* line, const event_time& event, const solar_eclipse& eclipse) {
+std::size_t format_record(char* line, const event_time& event, const solar_eclipse& eclipse) {
   line_writer writer(line, record_capacity);
   format_prefix(writer, event);
   // " %6.3f %6.3f "
@@ -57,7 +57,7 @@ std::size_t format_solar_record(char* line, const event_time& event, const solar
   return writer.size();
 }
 
-std::size_t format_lunar_record(char* line, const event_time& event, const lunar_eclipse& eclipse) {
+std::size_t format_record(char* line, const event_time& event, const lunar_eclipse& eclipse) {
   const lunar_figures& figures = eclipse.figures;
   line_writer writer(line, record_capacity);
   format_prefix(writer, event);

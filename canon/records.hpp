@@ -20,11 +20,11 @@ inline constexpr char canon_line_end[] = "\r\n";
 // takes 81 bytes).
 inline constexpr std::size_t record_capacity = 160;
 
-// format_solar_record, format_lunar_record: the canon line of an eclipse, CR LF
+// format_record: the canon line of a solar or a lunar eclipse, CR LF
 // included, into line (record_capacity bytes, all of which the formatter may
 // use; the line is the first length of them, followed by a zero byte).
 // Return its length.
-std::size_t format_solar_record(char* line, const event_time& event, const solar_eclipse& eclipse);
-std::size_t format_lunar_record(char* line, const event_time& event, const lunar_eclipse& eclipse);
+std::size_t format_record(char* line, const event_time& event, const solar_eclipse& eclipse);
+std::size_t format_record(char* line, const event_time& event, const lunar_eclipse& eclipse);
 
 }  // namespace vantaris

@@ -5,30 +5,25 @@
 #include <string>
 
 #include "canon/records.hpp"
+#include "support/candidate.hpp"
 
 namespace vantaris {
 namespace {
 
-syzygy_elements candidate(std::int16_t phase, double gamma, double u) {
-  syzygy_elements s;
-  s.phase = phase;
-  s.gamma = gamma;
-  s.u = u;
-  s.eclipse_possible = 1;
-  return s;
-}
+using test::candidate;
 
 // The writers decide on the candidate: a line for an eclipse, nothing for none.
 TEST(CanonOutput, WritersWriteAnEclipseWholeAndNothingElse) {
   memory_canon_output output;
   ASSERT_FALSE(output.begin());
   const event_time event{.year = 2000, .month = 1, .day = 1, .weekday = 6, .jde = 2451545.0};
-  write_solar_record(output.solar_file(), event, candidate(0, 1.6, 0.005));  // misses the Earth
-  write_lunar_record(output.lunar_file(), event, candidate(2, 1.6, 0.005));  // misses the penumbra
+  write_solar_record(output.solar_file(), event, candidate(1.6, 0.005));  // misses the Earth
+  write_lunar_record(output.lunar_file(), event,
+                     candidate(1.6, 0.005, 0.0, 2));  // misses the penumbra
   EXPECT_EQ(output.solar.text, "");
   EXPECT_EQ(output.lunar.text, "");
-  write_solar_record(output.solar_file(), event, candidate(0, 0.3, -0.004));
-  write_lunar_record(output.lunar_file(), event, candidate(2, 0.3, 0.004));
+  write_solar_record(output.solar_file(), event, candidate(0.3, -0.004));
+  write_lunar_record(output.lunar_file(), event, candidate(0.3, 0.004, 0.0, 2));
   EXPECT_EQ(output.solar.text.size(), 67U);  // 65 columns and CR LF
   EXPECT_TRUE(output.solar.text.ends_with(" T\r\n"));
   EXPECT_EQ(output.lunar.text.size(), 81U);  // a total eclipse: 79 columns

@@ -5,35 +5,32 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "canon/candidates.hpp"
+#include "support/candidate.hpp"
 #include "support/printf_reference.hpp"
 
 namespace vantaris {
 namespace {
 
+using test::candidate;
 using test::printf_reference;
 
-std::string solar_line(const event_time& e, const syzygy_elements& s) {
-  const auto eclipse = solar_eclipse_of(s);
+// The line of an eclipse; "" when there is none.
+template <typename Eclipse>
+std::string line_of(const event_time& e, const std::optional<Eclipse>& eclipse) {
   char line[record_capacity];
-  return eclipse ? std::string(line, format_solar_record(line, e, *eclipse)) : "";
+  return eclipse ? std::string(line, format_record(line, e, *eclipse)) : "";
+}
+
+std::string solar_line(const event_time& e, const syzygy_elements& s) {
+  return line_of(e, solar_eclipse_of(s));
 }
 
 std::string lunar_line(const event_time& e, const syzygy_elements& s) {
-  const auto eclipse = lunar_eclipse_of(s);
-  char line[record_capacity];
-  return eclipse ? std::string(line, format_lunar_record(line, e, *eclipse)) : "";
-}
-
-syzygy_elements elements(double gamma, double u, double moon_anomaly = 0.0) {
-  syzygy_elements s;
-  s.gamma = gamma;
-  s.u = u;
-  s.moon_anomaly = moon_anomaly;
-  s.eclipse_possible = 1;
-  return s;
+  return line_of(e, lunar_eclipse_of(s));
 }
 
 // Columns, counted from 1:
@@ -49,7 +46,7 @@ TEST(CanonRecords, WorkedLinesUnderTheRuler) {
                         .delta_t = 64.0,
                         .jde = 2451401.96224,
                         .lunation = 1232.0},
-                       elements(0.5063, -0.0049)),
+                       candidate(0.5063, -0.0049)),
             " 1999/08/11 We 11:04.6 2451401.962   1.1   1232.0  0.506 -0.005 T\r\n");
   EXPECT_EQ(solar_line({.year = 2000,
                         .month = 7,
@@ -61,7 +58,7 @@ TEST(CanonRecords, WorkedLinesUnderTheRuler) {
                         .delta_t = 64.0,
                         .jde = 2451756.80090,
                         .lunation = 1244.0},
-                       elements(1.2166, 0.0050)),
+                       candidate(1.2166, 0.0050)),
             " 2000/07/31 Mo 07:12.2 2451756.801   1.1   1244.0  1.217  0.005 p 0.596\r\n");
   EXPECT_EQ(lunar_line({.year = -607,
                         .month = 7,
@@ -73,7 +70,7 @@ TEST(CanonRecords, WorkedLinesUnderTheRuler) {
                         .delta_t = 18850.0,
                         .jde = 1499557.64712,
                         .lunation = -31000.5},
-                       elements(-0.2543, 0.0105, 123.4)),
+                       candidate(-0.2543, 0.0105, 123.4)),
             " -607/07/25 Th 22:17.7 1499557.647 314.2 -31000.5 -0.25 2.410  1.373 177 111 44\r\n");
   EXPECT_EQ(lunar_line({.year = 2002,
                         .month = 5,
@@ -85,7 +82,7 @@ TEST(CanonRecords, WorkedLinesUnderTheRuler) {
                         .delta_t = 64.0,
                         .jde = 2452421.40320,
                         .lunation = 1266.5},
-                       elements(1.1759, 0.0030, 200.0)),
+                       candidate(1.1759, 0.0030, 200.0)),
             " 2002/05/26 Su 21:39.5 2452421.403   1.1   1266.5  1.18 0.705 -0.305 121\r\n");
   EXPECT_EQ(lunar_line({.year = 2001,
                         .month = 11,
@@ -97,7 +94,7 @@ TEST(CanonRecords, WorkedLinesUnderTheRuler) {
                         .delta_t = 64.0,
                         .jde = 2452244.22850,
                         .lunation = 1260.5},
-                       elements(-0.7500, 0.0080, 45.0)),
+                       candidate(-0.7500, 0.0080, 45.0)),
             " 2001/11/30 Fr 17:28.0 2452244.229   1.1   1260.5 -0.75 1.496  0.468 144  70\r\n");
 }
 
@@ -109,10 +106,10 @@ TEST(CanonRecords, SolarLineEndsWithTheTypeOrTheMagnitude) {
                      .delta_t = 64.0,
                      .jde = 2451545.0,
                      .lunation = 1236.0};
-  const std::string grazing = solar_line(e, elements(1.5432 + 0.0047, 0.0047));
+  const std::string grazing = solar_line(e, candidate(1.5432 + 0.0047, 0.0047));
   EXPECT_EQ(grazing.substr(49), "  1.548  0.005 p 0.000\r\n");
-  EXPECT_EQ(solar_line(e, elements(0.9972 + 0.003, -0.003)).substr(49), "  1.000 -0.003 t\r\n");
-  EXPECT_EQ(solar_line(e, elements(0.3, -0.0004)).substr(49), "  0.300 -0.000 T\r\n");
+  EXPECT_EQ(solar_line(e, candidate(0.9972 + 0.003, -0.003)).substr(49), "  1.000 -0.003 t\r\n");
+  EXPECT_EQ(solar_line(e, candidate(0.3, -0.0004)).substr(49), "  0.300 -0.000 T\r\n");
 }
 
 TEST(CanonRecords, LunarZeroSemidurations) {
@@ -127,11 +124,11 @@ TEST(CanonRecords, LunarZeroSemidurations) {
                      .jde = 2451564.699,
                      .lunation = 1237.5};
   // B^2 - gamma^2 exactly 0: a partial phase of no length, "   0" in columns 73-76.
-  const std::string touching_umbra = lunar_line(e, elements(1.0129 - 0.01, 0.01));
+  const std::string touching_umbra = lunar_line(e, candidate(1.0129 - 0.01, 0.01));
   ASSERT_EQ(touching_umbra.size(), 78U);
   EXPECT_EQ(touching_umbra.substr(72), "   0\r\n");
   // C^2 - gamma^2 exactly 0: "  0" in columns 77-79.
-  const std::string inner_contact = lunar_line(e, elements(-(0.4679 - 0.01), 0.01));
+  const std::string inner_contact = lunar_line(e, candidate(-(0.4679 - 0.01), 0.01));
   ASSERT_EQ(inner_contact.size(), 81U);
   EXPECT_EQ(inner_contact.substr(76), "  0\r\n");
 }
@@ -168,7 +165,6 @@ std::string reference_line(const event_time& e, const lunar_eclipse& l) {
 
 // Every line of the full span as line_writer makes it equals snprintf's.
 TEST(CanonRecords, FastLinesEqualPrintfLinesOverTheFullSpan) {
-  char line[record_capacity];
   std::int32_t solar_lines = 0;
   std::int32_t lunar_lines = 0;
   std::int32_t differing = 0;
@@ -176,21 +172,21 @@ TEST(CanonRecords, FastLinesEqualPrintfLinesOverTheFullSpan) {
   walk_candidates(
       span_of_years(-2000, 4000), [] {},
       [&](const syzygy_elements& elements, const event_time& event) {
-        std::string fast;
-        std::string reference;
-        if (elements.phase == 0) {
-          if (const auto eclipse = solar_eclipse_of(elements)) {
-            fast.assign(line, format_solar_record(line, event, *eclipse));
-            reference = reference_line(event, *eclipse);
-            ++solar_lines;
+        const auto compare = [&](const auto& eclipse, std::int32_t& lines) {
+          if (!eclipse) {
+            return;
           }
-        } else if (const auto eclipse = lunar_eclipse_of(elements)) {
-          fast.assign(line, format_lunar_record(line, event, *eclipse));
-          reference = reference_line(event, *eclipse);
-          ++lunar_lines;
-        }
-        if (fast != reference && differing++ == 0) {
-          first_difference = fast + "differs from\n" + reference;
+          ++lines;
+          const std::string fast = line_of(event, eclipse);
+          const std::string reference = reference_line(event, *eclipse);
+          if (fast != reference && differing++ == 0) {
+            first_difference = fast + "differs from\n" + reference;
+          }
+        };
+        if (elements.phase == 0) {
+          compare(solar_eclipse_of(elements), solar_lines);
+        } else {
+          compare(lunar_eclipse_of(elements), lunar_lines);
         }
       });
   EXPECT_EQ(differing, 0) << first_difference;

@@ -4,17 +4,12 @@
 
 #include <cmath>
 
+#include "support/candidate.hpp"
+
 namespace vantaris {
 namespace {
 
-syzygy_elements candidate(double gamma, double u, double moon_anomaly = 0.0) {
-  syzygy_elements s;
-  s.gamma = gamma;
-  s.u = u;
-  s.moon_anomaly = moon_anomaly;
-  s.eclipse_possible = 1;
-  return s;
-}
+using test::candidate;
 
 TEST(EclipseFigures, WorkedValues) {
   EXPECT_NEAR(partial_solar_magnitude(1.2166, 0.0050), 0.59640, 5e-6);

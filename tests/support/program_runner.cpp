@@ -76,6 +76,23 @@ bool open_terminal(int& controller, int& terminal) {
 
 }  // namespace
 
+void exec_vantaris(const fs::path& dir, child_setup setup) {
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+    ::signal(signal, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (setup != nullptr && !setup(dir)) {
+    ::_exit(setup_failed);
+  }
+  if (::chdir(dir.c_str()) != 0) {
+    ::_exit(126);
+  }
+  ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
 program_run run_vantaris(const fs::path& dir, const launch& how) {
   // Standard streams go through files beside the scratch directory, so that
   // neither side can block on a full pipe.
@@ -110,7 +127,6 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
 
   const pid_t child = ::fork();
   if (child == 0) {
-    ::signal(SIGPIPE, SIG_DFL);
     int in_fd = -1;
     if (!how.input) {
       ::close(0);
@@ -128,14 +144,7 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
     const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
-    if (how.setup != nullptr && !how.setup(dir)) {
-      ::_exit(setup_failed);
-    }
-    if (::chdir(dir.c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
-    ::_exit(127);
+    exec_vantaris(dir, how.setup);
   }
 
   int wait_status = 0;

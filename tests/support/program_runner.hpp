@@ -50,6 +50,12 @@ struct launch {
   child_setup setup = nullptr;
 };
 
+// exec_vantaris: in a child whose standard streams are in place, puts back the
+// default handling of the signals the tests touch, runs setup, enters dir and
+// becomes the built vantaris. Ends the child on failure (setup_failed after a
+// failed setup).
+[[noreturn]] void exec_vantaris(const std::filesystem::path& dir, child_setup setup);
+
 // run_vantaris with the input given through the chosen channel. Standard
 // output and error always go to files; on a terminal its echo is discarded.
 program_run run_vantaris(const std::filesystem::path& dir, const launch& how);

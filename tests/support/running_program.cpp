@@ -44,24 +44,11 @@ running_program::running_program(const std::filesystem::path& dir, const options
   const std::string err_path = (streams_.path() / "stderr").string();
   child_ = ::fork();
   if (child_ == 0) {
-    for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
-      ::signal(signal, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err, 2);
-    if (how.setup != nullptr && !how.setup(dir)) {
-      ::_exit(setup_failed);
-    }
-    if (::chdir(dir.c_str()) != 0) {
-      ::_exit(126);
-    }
-    ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
-    ::_exit(127);
+    exec_vantaris(dir, how.setup);
   }
   ::close(in[0]);
   ::close(out[1]);
