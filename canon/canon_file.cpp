@@ -76,8 +76,19 @@ bool canon_file::same_file_as(const canon_file& other) const {
   if (permissions_ || other.permissions_) {
     return false;
   }
-  const fs::path mine = fs::weakly_canonical(fs::absolute(target_, error), error);
-  const fs::path theirs = fs::weakly_canonical(fs::absolute(other.target_, error), error);
+  // Neither exists yet: the same name once each is made whole.
+  const auto whole_name = [&error](const fs::path& name) {
+    fs::path whole;
+    if (!error) {
+      whole = fs::absolute(name, error);
+    }
+    if (!error) {
+      whole = fs::weakly_canonical(whole, error);
+    }
+    return whole;
+  };
+  const fs::path mine = whole_name(target_);
+  const fs::path theirs = whole_name(other.target_);
   return !error && mine == theirs;
 }
 
