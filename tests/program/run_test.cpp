@@ -72,7 +72,7 @@ TEST(Sha256, KnownDigests) {
             "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
-// An output that fails where it is told to, and counts what it was given.
+// An output that fails where it is told to, its files kept in memory.
 class failing_output final : public canon_output {
  public:
   std::optional<canon_failure> begin_failure;
