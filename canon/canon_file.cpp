@@ -1,215 +1,89 @@
 #include "canon/canon_file.hpp"
 
-#include <cerrno>
-#include <random>
+#include <cstring>
+#include <new>
 
-#include "host/files.hpp"
+#include "host/process.hpp"
 
 namespace vantaris {
 
-namespace fs = std::filesystem;
-
-namespace {
-
-// Tries at a free temporary name before giving up.
-constexpr int max_attempts = 100;
-
-// Six random letters and digits, for a temporary's name.
-std::string random_suffix(std::random_device& device) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
-  std::string suffix(6, ' ');
-  for (char& c : suffix) {
-    c = alphabet[pick(device)];
-  }
-  return suffix;
-}
-
-}  // namespace
-
-canon_file::~canon_file() { discard(); }
-
-bool canon_file::locate() {
-  std::error_code error;
-  const fs::path path = host::final_name(name_, error);
-  if (error) {
-    fail(error);
-    return false;
-  }
-  const fs::file_status status = fs::symlink_status(path, error);
-  target_ = path;
-  switch (status.type()) {
-    case fs::file_type::not_found:  // a new file; creating it tells what is wrong, if anything
-      return true;
-    case fs::file_type::none:  // the name could not be examined
-      fail(error);
-      return false;
-    case fs::file_type::directory:
-      fail(std::make_error_code(std::errc::is_a_directory));
-      return false;
-    case fs::file_type::regular: {
-      // An earlier canon that may not be written stays, as a plain create
-      // would leave it.
-      errno = 0;
-      if (!host::may_write(path)) {
-        fail_errno();
-        return false;
-      }
-      permissions_ = status.permissions();
-      return true;
-    }
-    default:  // a device, a FIFO or a socket
-      in_place_ = true;
-      return true;
-  }
-}
-
-bool canon_file::same_file_as(const canon_file& other) const {
-  if (in_place_ || other.in_place_) {
-    return false;
-  }
-  std::error_code error;
-  if (permissions_ && other.permissions_) {  // both exist
-    return fs::equivalent(target_, other.target_, error) && !error;
-  }
-  if (permissions_ || other.permissions_) {
-    return false;
-  }
-  // Neither exists yet: the same name once each is made whole.
-  const auto whole_name = [&error](const fs::path& name) {
-    fs::path whole;
-    if (!error) {
-      whole = fs::absolute(name, error);
-    }
-    if (!error) {
-      whole = fs::weakly_canonical(whole, error);
-    }
-    return whole;
-  };
-  const fs::path mine = whole_name(target_);
-  const fs::path theirs = whole_name(other.target_);
-  return !error && mine == theirs;
+bool canon_file::open() {
+  const std::error_code error = target_.open(name_);
+  return !error || fail(error);
 }
 
 bool canon_file::create() {
-  errno = 0;
-  if (in_place_) {
-    file_ = std::fopen(name_, "wb");
+  if (const std::error_code error = target_.create()) {
+    return fail(error);
+  }
+  heap_buffer_.reset(new (std::nothrow) char[buffer_size]);
+  if (heap_buffer_) {
+    buffer_ = heap_buffer_.get();
+    capacity_ = buffer_size;
   } else {
-    std::random_device device;
-    for (int attempt = 0; attempt < max_attempts && file_ == nullptr; ++attempt) {
-      fs::path hidden = ".";
-      hidden += target_.filename();
-      hidden += ".";
-      hidden += random_suffix(device);
-      temporary_ = target_.parent_path() / hidden;
-      // Created and registered at once, so that no interrupt leaves it behind.
-      const host::interrupts_deferred whole;
-      errno = 0;
-      file_ = host::create_new_file(temporary_);
-      if (file_ != nullptr) {
-        removal_.emplace(temporary_);
-      } else if (errno != EEXIST) {
-        break;
-      }
-    }
+    buffer_ = small_buffer_.data();
+    capacity_ = small_buffer_.size();
   }
-  if (file_ == nullptr) {
-    fail_errno();
-    temporary_.clear();
-    return false;
-  }
-  if (permissions_) {
-    std::error_code error;
-    fs::permissions(temporary_, *permissions_, fs::perm_options::replace, error);
-    if (error) {
-      fail(error);
-      return false;
-    }
-  }
-  // Full buffering in a buffer of our own; should it be refused, the stream
-  // keeps its default buffer, which writes the same bytes.
-  buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, buffer_size);
   return true;
 }
 
 void canon_file::write(const char* data, std::size_t size) {
-  if (file_ == nullptr || error_) {
+  if (error_ || buffer_ == nullptr) {
     return;
   }
-  errno = 0;
-  if (std::fwrite(data, 1, size, file_) != size) {
-    fail_errno();
+  if (size > capacity_ - used_) {
+    if (!write_out(buffer_, used_)) {
+      return;
+    }
+    used_ = 0;
+    if (size >= capacity_) {
+      write_out(data, size);
+      return;
+    }
   }
+  std::memcpy(buffer_ + used_, data, size);
+  used_ += size;
 }
 
-bool canon_file::close() {
-  if (file_ == nullptr) {
-    return !error_;
+bool canon_file::flush(bool durable) {
+  if (!error_ && used_ > 0 && write_out(buffer_, used_)) {
+    used_ = 0;
   }
-  errno = 0;
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) {
-    fail_errno();
+  if (!error_ && durable) {
+    if (const std::error_code error = target_.sync()) {
+      fail(error);
+    }
   }
-  errno = 0;
-  if (std::fclose(file_) != 0) {
-    fail_errno();
-  }
-  file_ = nullptr;
-  buffer_.reset();
   return !error_;
 }
 
-bool canon_file::commit() {
-  if (temporary_.empty()) {
-    return !error_;  // written in place
-  }
-  const std::error_code error = host::replace_file(temporary_, target_);
-  if (error) {
-    fail(error);
-    return false;
-  }
-  removal_.reset();
-  temporary_.clear();
-  return true;
+bool canon_file::write_out(const char* data, std::size_t size) {
+  const std::error_code error = target_.write(data, size);
+  return !error || fail(error);
 }
 
-void canon_file::discard() {
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!temporary_.empty()) {
-    std::error_code ignored;
-    fs::remove(temporary_, ignored);
-  }
-  removal_.reset();
-  temporary_.clear();
-}
-
-void canon_file::fail(std::error_code error) {
+bool canon_file::fail(std::error_code error) {
   if (!error_) {
     error_ = error ? error : std::make_error_code(std::errc::io_error);
   }
+  return false;
 }
-
-void canon_file::fail_errno() { fail(std::error_code(errno, std::generic_category())); }
 
 std::optional<canon_failure> disk_canon_output::begin() {
   for (canon_file* file : {&solar_, &lunar_}) {
-    if (!file->locate()) {
-      return canon_failure{canon_failure::step::create, file->name(), file->error().message()};
+    if (!file->open()) {
+      return canon_failure{
+          .failed = canon_failure::step::create, .name = file->name(), .reason = file->error()};
     }
   }
   if (solar_.same_file_as(lunar_)) {
-    return canon_failure{canon_failure::step::same_file, solar_.name(), lunar_.name()};
+    return canon_failure{
+        .failed = canon_failure::step::same_file, .name = solar_.name(), .other = lunar_.name()};
   }
   for (canon_file* file : {&solar_, &lunar_}) {
-    if (!file->create()) {
-      solar_.discard();
-      return canon_failure{canon_failure::step::create, file->name(), file->error().message()};
+    if (!file->create()) {  // what the other made goes with it
+      return canon_failure{
+          .failed = canon_failure::step::create, .name = file->name(), .reason = file->error()};
     }
   }
   return std::nullopt;
@@ -217,23 +91,67 @@ std::optional<canon_failure> disk_canon_output::begin() {
 
 std::vector<canon_failure> disk_canon_output::finish() {
   std::vector<canon_failure> failures;
+  failures.reserve(2);  // from here on nothing allocates
+  const auto failed = [&failures](canon_failure::step step, canon_file& file) {
+    failures.push_back({.failed = step, .name = file.name(), .reason = file.error()});
+  };
+  const auto discard_both = [this] {
+    solar_.target().discard();
+    lunar_.target().discard();
+  };
+
+  // Where an earlier canon is at stake the new one is on the disk before it
+  // takes its place. An interrupt meanwhile still removes everything new.
+  const bool durable = solar_.replaces_earlier() || lunar_.replaces_earlier();
   for (canon_file* file : {&solar_, &lunar_}) {
-    if (!file->close()) {
-      failures.push_back({canon_failure::step::write, file->name(), file->error().message()});
-    }
-  }
-  if (failures.empty()) {
-    const host::interrupts_deferred together;
-    for (canon_file* file : {&solar_, &lunar_}) {
-      if (!file->commit()) {
-        failures.push_back({canon_failure::step::replace, file->name(), file->error().message()});
-        break;
-      }
+    if (!file->flush(durable)) {
+      failed(canon_failure::step::write, *file);
     }
   }
   if (!failures.empty()) {
-    solar_.discard();
-    lunar_.discard();
+    discard_both();
+    return failures;
+  }
+
+  // The pair in one step: an interrupt now waits until both files are in
+  // place, or until the earlier ones are back.
+  const host::interrupts_deferred together;
+  for (canon_file* file : {&solar_, &lunar_}) {
+    if (const std::error_code error = file->target().complete()) {
+      file->fail(error);
+      failed(canon_failure::step::write, *file);
+    }
+  }
+  if (!failures.empty()) {
+    discard_both();
+    return failures;
+  }
+  if (const std::error_code error = solar_.target().put_in_place()) {
+    solar_.fail(error);
+    failed(canon_failure::step::replace, solar_);
+    discard_both();
+    return failures;
+  }
+  if (const std::error_code error = lunar_.target().put_in_place()) {
+    lunar_.fail(error);
+    failed(canon_failure::step::replace, lunar_);
+    if (const std::error_code back = solar_.target().put_back()) {
+      canon_failure& unpaired = failures.back();
+      unpaired.failed = canon_failure::step::unpaired;
+      unpaired.other = solar_.name();
+      unpaired.other_reason = back;
+      if (!solar_.target().kept_as().empty()) {
+        unpaired.kept_as = solar_.target().kept_as().c_str();
+      }
+    }
+    discard_both();
+    return failures;
+  }
+  solar_.target().let_go();
+  lunar_.target().let_go();
+  if (durable) {
+    solar_.target().sync_directory();
+    lunar_.target().sync_directory();
   }
   return failures;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "lunar/syzygy.hpp"
@@ -43,14 +44,20 @@ void write_lunar_record(canon_sink& lunar_file, const event_time& event,
 // What went wrong with a canon file.
 struct canon_failure {
   enum class step : std::uint8_t {
-    create,     // it cannot be created (detail: the reason)
-    same_file,  // it is the same file as the other one (detail: the other's name)
-    write,      // writing it failed (detail: the reason)
-    replace,    // it could not be put in place of the earlier one (detail: the reason)
+    create,     // it cannot be created
+    same_file,  // it is the same file as other
+    write,      // writing it failed
+    replace,    // it could not be put in place; the earlier canon is kept
+    unpaired,   // it could not be put in place, and other, already in place,
+                // could not be undone: its earlier file is kept as kept_as,
+                // or, where it had none, the new one stays
   };
   step failed = step::create;
-  const char* name = nullptr;  // the canon file's name
-  std::string detail;
+  const char* name = nullptr;      // the canon file's name
+  std::error_code reason{};        // why, as the system said
+  const char* other = nullptr;     // same_file, unpaired: the other file's name
+  std::error_code other_reason{};  // unpaired: why other could not be undone
+  const char* kept_as = nullptr;   // unpaired: other's earlier file; null when none
 };
 
 // canon_output: the two canon files of a run.
@@ -64,10 +71,10 @@ class canon_output {
   virtual canon_sink& solar_file() = 0;
   virtual canon_sink& lunar_file() = 0;
 
-  // Completes both files and puts them in place of any earlier canon. Empty
-  // when that is done; else one failure for each file that could not be
-  // written (and then nothing earlier is replaced), or the replacement that
-  // failed.
+  // Completes both files and puts them in place of any earlier canon, both
+  // or neither. Empty when that is done; else one failure for each file that
+  // could not be written, or the replacement that failed (and then the
+  // earlier canon is kept, or a failure after it says what is not).
   virtual std::vector<canon_failure> finish() = 0;
 
  protected:

@@ -1,46 +1,109 @@
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
-// The few file operations whose portable forms fall short on some host:
-// following links, creating a file exclusively, replacing a file in one step.
-// Each host has its own implementation (posix.cpp, windows.cpp).
+// Writing a file whole: a name opened once, links followed by the system; an
+// earlier regular file replaced only by a complete new one, and put back when
+// a later step fails; a device or FIFO written in place. Each host has its own
+// implementation (posix.cpp, windows.cpp). Every operation returns the reason
+// it failed, or no error.
 namespace vantaris::host {
 
-// final_name: the name a file is reached by once its symbolic links are
-// followed, to a name that exists or to the first that does not.
+// What tells two names for one file from two files: device and inode on
+// POSIX, volume serial number and file index on Windows.
+struct file_identity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
+// target_file: one file of a run, from the name given to the file in place.
 //
-// Given:
-//   name   path         a file's name
-// Returned:
-//          path         name itself when it is no link; else the last link's
-//                       target, relative ones taken from the link's directory
-//   error  error_code   set when a link cannot be read or they form a loop
-//                       (more than 40 in a row)
+// 1. open(name) opens the name once, the system following its links, and
+//    decides from the open file what it is: a regular file (the earlier file,
+//    to be replaced), no file yet (a new one, where the links lead), or a
+//    special file (a device, a FIFO), which is written in place through that
+//    same open file. A directory, and a file that may not be written, are
+//    refused.
+// 2. create() makes the new file in the directory of the one it replaces,
+//    with no name yet where the host can (Linux: O_TMPFILE; Windows: deleted
+//    when closed), so that a process killed outright leaves nothing; else
+//    under a hidden name, ".eclsolar.txt.XXXXXX", that an interrupt removes. A
+//    replaced file's permission bits rwx pass to the new one (never setuid,
+//    setgid or sticky); a new file gets those of a plain create.
+// 3. write() as often as needed; sync() when the file is to survive a power
+//    cut; complete() gives it its hidden name and closes it.
+// 4. put_in_place() puts it under the name, keeping the earlier file aside;
+//    then let_go() removes the earlier file, or put_back() puts it back and
+//    the new one away. sync_directory() makes the renames durable.
+// 5. discard(), and the destructor, remove what was not put in place.
 //
-// Notes:
-// 1. On Windows the system follows the links: a name that is a reparse point
-//    is opened and its final path asked for. A link whose target does not
-//    exist cannot be opened, and is an error (ENOENT).
-std::filesystem::path final_name(const std::filesystem::path& name, std::error_code& error);
+// Every step after open() works relative to the directory held open, so
+// that renaming or replacing the directory's name meanwhile changes nothing.
+// Not copyable; one object per file.
+class target_file {
+ public:
+  enum class kind : std::uint8_t {
+    none,     // not opened
+    fresh,    // no file there yet: a new one is made
+    regular,  // an earlier regular file: replaced
+    special,  // a device or a FIFO: written in place
+  };
 
-// may_write: whether an existing file may be written, found by opening it for
-// appending, which neither empties nor changes it. False with errno telling why.
-bool may_write(const std::filesystem::path& path);
+  target_file() = default;
+  ~target_file();
+  target_file(const target_file&) = delete;
+  target_file& operator=(const target_file&) = delete;
 
-// create_new_file: a new, empty file opened for writing in binary mode,
-// created only when path does not exist yet (then it fails with EEXIST).
-// Null on failure, errno telling why. The new file gets the permissions of a
-// plain create.
-std::FILE* create_new_file(const std::filesystem::path& path);
+  std::error_code open(const char* name);
+  kind what() const { return kind_; }
 
-// replace_file: puts the closed file from in the place of to in one step,
-// whether or not to exists; from's name is gone afterwards. What the host
-// keeps of a replaced file's attributes, it keeps: on POSIX nothing (the
-// caller passes the permission bits on), on Windows its attributes, access
-// control list and creation time.
-std::error_code replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Whether both lead to one file that two canons would mix in: one regular
+  // file, one FIFO, or one name not created yet. Two names for one
+  // character device (/dev/null, a terminal) do not.
+  bool same_file_as(const target_file& other) const;
+
+  std::error_code create();
+  std::error_code write(const char* data, std::size_t size);
+  std::error_code sync();
+  std::error_code complete();
+
+  std::error_code put_in_place();
+  std::error_code put_back();
+  void let_go();
+  void sync_directory();
+  void discard();
+
+  // Where the earlier file is while it is kept aside ("dir/.eclsolar.txt.XXXXXX").
+  const std::string& kept_as() const { return kept_as_; }
+
+ private:
+  using name_type = std::filesystem::path::string_type;
+
+  // Records the new file as in place, the earlier one (if any) under backup.
+  void placed(name_type& backup);
+
+  kind kind_ = kind::none;
+  file_identity identity_;  // the file opened; for a fresh one, its directory
+  bool character_device_ = false;
+  unsigned permissions_ = 0;              // rwx bits of the replaced file
+  std::intptr_t directory_ = -1;          // the directory, held open where the host can
+  std::filesystem::path directory_name_;  // as reached from the current directory
+  name_type leaf_;                        // the file's name in its directory
+  std::intptr_t file_ = -1;               // the file written: descriptor or handle
+  bool unnamed_ = false;                  // the new file has no name yet
+  name_type staged_;                      // the new file's hidden name; empty while none
+  // Made by complete(), so that nothing from put_in_place() to put_back()
+  // allocates: a free hidden name for a backup, and room for kept_as_.
+  name_type spare_;
+  name_type backup_;       // the earlier file's hidden name while it is kept aside
+  std::string kept_as_;    // directory_name_ / backup_, for messages
+  bool placed_ = false;    // put_in_place() done and not undone
+  int removal_slot_ = -1;  // in the interrupt handler's list; -1: not there
+};
 
 }  // namespace vantaris::host

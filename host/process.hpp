@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
+#include <system_error>
 
 // What the run needs of the host beyond the standard library: the standard
 // descriptors, the signals that end a run, and waiting for input. Each host has
@@ -20,36 +20,20 @@ namespace vantaris::host {
 // 2. SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or beyond the
 //    file-size limit then fails (EPIPE, EFBIG) and is reported as a write error.
 //    Windows has neither.
-// 3. SIGINT, SIGTERM and SIGHUP remove the files registered with
-//    removal_on_interrupt, then end the process by the same signal with its
-//    default action. A signal that was ignored at start stays ignored. On
-//    Windows, Ctrl-C, Ctrl-Break, closing the console, logoff and shutdown do
-//    the same, and end the process with STATUS_CONTROL_C_EXIT.
+// 3. SIGINT, SIGTERM and SIGHUP remove the hidden files that target_file
+//    has made and not yet put in place (host/files.hpp), then end the process
+//    by the same signal with its default action. A signal that was ignored at
+//    start stays ignored. On Windows, Ctrl-C, Ctrl-Break, closing the console,
+//    logoff and shutdown do the same, and end the process with
+//    STATUS_CONTROL_C_EXIT.
 void prepare_process();
-
-// removal_on_interrupt: while it lives, an interrupted run removes the file.
-//
-// Notes:
-// 1. path must stay valid and unchanged for the object's lifetime; the signal
-//    handler (on Windows the control handler's thread) reads it as it stands.
-// 2. At most two files are registered at a time (the two canon temporaries).
-class removal_on_interrupt {
- public:
-  explicit removal_on_interrupt(const std::filesystem::path& path);
-  explicit removal_on_interrupt(std::filesystem::path&&) = delete;  // it would dangle
-  ~removal_on_interrupt();
-  removal_on_interrupt(const removal_on_interrupt&) = delete;
-  removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;
-
- private:
-  int slot_;  // index in the handler's list; -1 when the list was full
-};
 
 // interrupts_deferred: while it lives, SIGINT, SIGTERM and SIGHUP wait; one
 // that arrived meanwhile is acted on when it ends. Keeps a step that must not
-// be cut in two (creating and registering a temporary, putting both canon
-// files in place) whole. They may nest; the outermost one decides. On Windows
-// the control handler's thread waits for the outermost one to end.
+// be cut in two (naming a new file and listing it for removal, putting both
+// canon files in place or back) whole. They may nest; the outermost one
+// decides. On Windows the control handler's thread waits for the outermost
+// one to end.
 class interrupts_deferred {
  public:
   interrupts_deferred();
@@ -60,8 +44,8 @@ class interrupts_deferred {
 
 // wait_for_input: blocks until the descriptor of in has input or its end, after
 // a read that would have blocked (EAGAIN on a non-blocking standard input).
-// False when waiting failed, with errno telling why. On Windows, where reads
-// do not give EAGAIN, a pause of 10 ms.
-bool wait_for_input(std::FILE* in);
+// The reason when waiting failed. On Windows, where reads do not give EAGAIN,
+// a pause of 10 ms.
+std::error_code wait_for_input(std::FILE* in);
 
 }  // namespace vantaris::host

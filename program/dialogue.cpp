@@ -36,9 +36,11 @@ int next_character(std::FILE* in, int& error) {
       return EOF;
     }
     std::clearerr(in);
-    if (failure != EINTR && !host::wait_for_input(in)) {
-      error = errno != 0 ? errno : EIO;
-      return EOF;
+    if (failure != EINTR) {
+      if (const std::error_code waiting = host::wait_for_input(in)) {
+        error = waiting.value();  // an errno value: POSIX is the only host that waits
+        return EOF;
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "canon/candidates.hpp"
 #include "canon/canon_file.hpp"
@@ -55,28 +56,28 @@ class console {
   int error_ = 0;
 };
 
-// The message of a canon file's failure, with its name and detail.
-const char* format_of(canon_failure::step failed) {
-  switch (failed) {
+// The message of a canon file's failure.
+int report(std::FILE* err, const canon_failure& failure) {
+  const std::string reason = failure.reason.message();
+  switch (failure.failed) {
     case canon_failure::step::create:
-      return cannot_create_format;
+      return report(err, cannot_create_message, failure.name, reason.c_str());
     case canon_failure::step::same_file:
-      return same_file_format;
+      return report(err, same_file_message, failure.name, failure.other);
     case canon_failure::step::write:
-      return write_error_format;
+      return report(err, write_error_message, failure.name, reason.c_str());
     case canon_failure::step::replace:
-      return cannot_replace_format;
+      return report(err, cannot_replace_message, failure.name, reason.c_str());
+    case canon_failure::step::unpaired: {
+      const std::string other_reason = failure.other_reason.message();
+      if (failure.kept_as != nullptr) {
+        return report(err, cannot_put_back_message, failure.name, reason.c_str(), failure.other,
+                      other_reason.c_str(), failure.kept_as);
+      }
+      return report(err, cannot_remove_new_message, failure.name, reason.c_str(), failure.other,
+                    other_reason.c_str());
+    }
   }
-  return cannot_create_format;
-}
-
-// One line "vantaris: ..." on err, from one of diagnostic_formats, written at
-// once. Returns the exit status of a failed run.
-template <typename... Texts>
-int report(std::FILE* err, const char* format, Texts... texts) {
-  char line[256];
-  std::snprintf(line, sizeof line, format, texts...);
-  std::fprintf(err, "vantaris: %s\n", line);
   return 1;
 }
 
@@ -112,13 +113,13 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err, canon_output& outpu
   if (dialogue.outcome != dialogue_outcome::accepted) {
     screen.say("\n");
     if (dialogue.outcome == dialogue_outcome::read_error) {
-      return report(err, read_error_format, std::strerror(dialogue.read_error));
+      return report(err, read_error_message, std::strerror(dialogue.read_error));
     }
-    return report(err, input_ended_format, unanswered_question(dialogue.outcome));
+    return report(err, input_ended_message, unanswered_question(dialogue.outcome));
   }
 
   if (const std::optional<canon_failure> failure = output.begin()) {
-    return report(err, format_of(failure->failed), failure->name, failure->detail.c_str());
+    return report(err, *failure);
   }
   canon_sink& solar_file = output.solar_file();
   canon_sink& lunar_file = output.lunar_file();
@@ -146,13 +147,14 @@ int run_canon(std::FILE* in, std::FILE* out, std::FILE* err, canon_output& outpu
   if (!failures.empty()) {
     screen.say("\n");  // the messages go below the progress display
     for (const canon_failure& failure : failures) {
-      report(err, format_of(failure.failed), failure.name, failure.detail.c_str());
+      report(err, failure);
     }
     return 1;
   }
   screen.say(done);
   if (screen.error_number() != 0) {
-    return report(err, write_error_format, "standard output", std::strerror(screen.error_number()));
+    return report(err, write_error_message, "standard output",
+                  std::strerror(screen.error_number()));
   }
   return 0;
 }

@@ -87,8 +87,8 @@ class failing_output final : public canon_output {
 
 TEST(Run, AnOutputThatCannotBeginIsReportedBeforeAnyComputation) {
   failing_output output;
-  output.begin_failure =
-      canon_failure{canon_failure::step::same_file, "eclsolar.txt", "ecllunar.txt"};
+  output.begin_failure = canon_failure{
+      .failed = canon_failure::step::same_file, .name = "eclsolar.txt", .other = "ecllunar.txt"};
   const run_result run = run_in_process("2000\n2000\ny\n", output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vantaris: eclsolar.txt and ecllunar.txt are the same file\n");
@@ -98,9 +98,10 @@ TEST(Run, AnOutputThatCannotBeginIsReportedBeforeAnyComputation) {
 
 TEST(Run, EveryFileThatFailedIsNamedBelowTheProgress) {
   failing_output output;
+  const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
   output.finish_failures = {
-      {canon_failure::step::write, "eclsolar.txt", "No space left on device"},
-      {canon_failure::step::write, "ecllunar.txt", "No space left on device"}};
+      {.failed = canon_failure::step::write, .name = "eclsolar.txt", .reason = full},
+      {.failed = canon_failure::step::write, .name = "ecllunar.txt", .reason = full}};
   const run_result run = run_in_process("2000\n2000\ny\n", output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
@@ -110,10 +111,51 @@ TEST(Run, EveryFileThatFailedIsNamedBelowTheProgress) {
   EXPECT_FALSE(output.files.solar.text.empty());
 }
 
+// A replacement that failed says whether the earlier canon is kept, and
+// where it is when it could not be put back.
+TEST(Run, FailedReplacementSaysWhatBecameOfTheEarlierCanon) {
+  const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
+  const std::error_code io = std::make_error_code(std::errc::io_error);
+  struct outcome {
+    canon_failure failure;
+    const char* message;
+  };
+  const outcome outcomes[] = {
+      {{.failed = canon_failure::step::replace, .name = "eclsolar.txt", .reason = busy},
+       "vantaris: cannot replace eclsolar.txt: Device or resource busy; the earlier canon is "
+       "kept\n"},
+      {{.failed = canon_failure::step::unpaired,
+        .name = "ecllunar.txt",
+        .reason = busy,
+        .other = "eclsolar.txt",
+        .other_reason = io,
+        .kept_as = "out/.eclsolar.txt.Ab12Cd"},
+       "vantaris: cannot replace ecllunar.txt: Device or resource busy, nor put the earlier "
+       "eclsolar.txt back: Input/output error; it is kept as out/.eclsolar.txt.Ab12Cd\n"},
+      {{.failed = canon_failure::step::unpaired,
+        .name = "ecllunar.txt",
+        .reason = busy,
+        .other = "eclsolar.txt",
+        .other_reason = io},
+       "vantaris: cannot replace ecllunar.txt: Device or resource busy, nor remove the new "
+       "eclsolar.txt: Input/output error\n"},
+  };
+  for (const outcome& o : outcomes) {
+    SCOPED_TRACE(o.message);
+    failing_output output;
+    output.finish_failures = {o.failure};
+    const run_result run = run_in_process("2000\n2000\ny\n", output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, o.message);
+    EXPECT_EQ(run.out.find("Done."), std::string::npos);
+  }
+}
+
 TEST(Run, EndOfInputLeavesTheOutputUntouched) {
   failing_output output;
-  output.begin_failure =
-      canon_failure{canon_failure::step::create, "eclsolar.txt", "not to be asked"};
+  output.begin_failure = canon_failure{.failed = canon_failure::step::create,
+                                       .name = "eclsolar.txt",
+                                       .reason = std::make_error_code(std::errc::io_error)};
   const run_result run = run_in_process("2000\n", output);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "vantaris: standard input ended before the last year was given\n");
