@@ -96,8 +96,11 @@ TEST(Program, ShortSpanFilesByteForByte) {
     SCOPED_TRACE(testing::Message() << "header answer \"" << v.answer << "\", line end "
                                     << (v.line_end[0] == '\r' ? "CR LF" : "LF"));
     const scratch_dir dir;
-    const std::string end = v.line_end;
-    const auto run = run_vantaris(dir.path(), "1999" + end + "2001" + end + v.answer + end);
+    std::string input = "1999";
+    for (const char* piece : {v.line_end, "2001", v.line_end, v.answer, v.line_end}) {
+      input += piece;
+    }
+    const auto run = run_vantaris(dir.path(), input);
     ASSERT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"), solar.substr(v.solar_from));
