@@ -79,18 +79,30 @@ TEST(Program, ShortSpanFilesByteForByte) {
   ASSERT_EQ(solar_header, 73U);
   ASSERT_EQ(lunar_header, 81U);
 
+  // Every answer ends with the line end: an answer file written on Windows has
+  // CR LF, and the CR is no part of the header choice.
   struct variant {
     const char* answer;
+    const char* line_end;
     std::size_t solar_from;
     std::size_t lunar_from;
   };
   for (const variant& v :
-       {variant{"y", 0, 0}, variant{"Yes please", 0, 0}, variant{"n", solar_header, lunar_header},
-        variant{"", solar_header, lunar_header}}) {
-    SCOPED_TRACE(testing::Message() << "header answer \"" << v.answer << "\"");
+       {variant{"y", "\n", 0, 0}, variant{"Yes please", "\n", 0, 0},
+        variant{"n", "\n", solar_header, lunar_header},
+        variant{"", "\n", solar_header, lunar_header}, variant{"y", "\r\n", 0, 0},
+        variant{"n", "\r\n", solar_header, lunar_header},
+        variant{"", "\r\n", solar_header, lunar_header}}) {
+    SCOPED_TRACE(testing::Message() << "header answer \"" << v.answer << "\", line end "
+                                    << (v.line_end[0] == '\r' ? "CR LF" : "LF"));
     const scratch_dir dir;
-    const auto run = run_vantaris(dir.path(), std::string("1999\n2001\n") + v.answer + "\n");
+    std::string input = "1999";
+    for (const char* piece : {v.line_end, "2001", v.line_end, v.answer, v.line_end}) {
+      input += piece;
+    }
+    const auto run = run_vantaris(dir.path(), input);
     ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"), solar.substr(v.solar_from));
     EXPECT_EQ(read_file(dir.path() / "ecllunar.txt"), lunar.substr(v.lunar_from));
   }
