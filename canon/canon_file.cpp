@@ -1,7 +1,7 @@
 #include "canon/canon_file.hpp"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "host/process.hpp"
 
@@ -16,7 +16,9 @@ bool canon_file::create() {
   if (const std::error_code error = target_.create()) {
     return fail(error);
   }
-  heap_buffer_.reset(new (std::nothrow) char[buffer_size]);
+  // malloc, not new: even a nothrow new throws (and catches) inside, and
+  // with memory that short the exception itself cannot be had.
+  heap_buffer_.reset(static_cast<char*>(std::malloc(buffer_size)));
   if (heap_buffer_) {
     buffer_ = heap_buffer_.get();
     capacity_ = buffer_size;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 
@@ -56,7 +57,10 @@ class canon_file final : public canon_sink {
 
   const char* name_;
   host::target_file target_;
-  std::unique_ptr<char[]> heap_buffer_;
+  struct release {
+    void operator()(char* buffer) const { std::free(buffer); }
+  };
+  std::unique_ptr<char, release> heap_buffer_;
   std::array<char, 512> small_buffer_{};
   char* buffer_ = nullptr;
   std::size_t capacity_ = 0;

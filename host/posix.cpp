@@ -60,12 +60,7 @@ sigset_t ending_signal_set() {
 // stays pending until the handler returns, since it is blocked meanwhile.
 extern "C" void remove_and_end(int signal) {
   const int saved_errno = errno;
-  for (const auto& entry : removals) {
-    const char* name = entry.name.load();
-    if (name != nullptr) {
-      ::unlinkat(entry.directory.load(), name, 0);
-    }
-  }
+  remove_new_files();
   ::raise(signal);
   errno = saved_errno;
 }
@@ -150,6 +145,15 @@ std::string hidden_name(const std::string& leaf) {
   return name;
 }
 
+#if defined(__linux__) && defined(O_TMPFILE)
+// "/proc/self/fd/N": the name by which an unnamed file is given one.
+std::array<char, 32> self_link(int fd) {
+  std::array<char, 32> link{};
+  std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", fd);
+  return link;
+}
+#endif
+
 bool exists_at(int directory, const std::string& name) {
   struct stat status {};
   return ::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -178,6 +182,15 @@ bool unsupported(int error) {
 }
 
 }  // namespace
+
+void remove_new_files() {
+  for (const auto& entry : removals) {
+    const char* name = entry.name.load();
+    if (name != nullptr) {
+      ::unlinkat(entry.directory.load(), name, 0);
+    }
+  }
+}
 
 void prepare_process() {
   hold_closed_standard_descriptors();
@@ -383,8 +396,7 @@ std::error_code target_file::create() {
   // be given one later only through /proc, so it is used where that is there.
   fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::access(self.c_str(), F_OK) == 0) {
+    if (::access(self_link(fd).data(), F_OK) == 0) {
       unnamed_ = true;
     } else {
       ::close(fd);
@@ -452,11 +464,11 @@ std::error_code target_file::complete() {
 #if defined(__linux__) && defined(O_TMPFILE)
   if (unnamed_) {
     const int directory = static_cast<int>(directory_);
-    const std::string self = "/proc/self/fd/" + std::to_string(file_);
+    const auto self = self_link(static_cast<int>(file_));
     name_type name = hidden_name(leaf_);
     const interrupts_deferred whole;
     for (int attempt = 0; attempt < max_attempts; ++attempt, reroll(name)) {
-      if (::linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (::linkat(AT_FDCWD, self.data(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         staged_ = std::move(name);
         removal_slot_ = register_removal(directory, staged_);
         unnamed_ = false;

@@ -28,6 +28,11 @@ namespace vantaris::host {
 //    STATUS_CONTROL_C_EXIT.
 void prepare_process();
 
+// remove_new_files: removes the hidden files that target_file has made and
+// not yet put in place, as an interrupt does; for a process that must end at
+// once. Safe in a signal handler.
+void remove_new_files();
+
 // interrupts_deferred: while it lives, SIGINT, SIGTERM and SIGHUP wait; one
 // that arrived meanwhile is acted on when it ends. Keeps a step that must not
 // be cut in two (naming a new file and listing it for removal, putting both

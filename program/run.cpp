@@ -56,26 +56,38 @@ class console {
   int error_ = 0;
 };
 
+// The system's text for a reason: strerror's, which needs no memory, for
+// the C library's error numbers.
+const char* reason_text(const std::error_code& reason, std::string& storage) {
+  if (reason.category() == std::generic_category()) {
+    return std::strerror(reason.value());
+  }
+  storage = reason.message();
+  return storage.c_str();
+}
+
 // The message of a canon file's failure.
 int report(std::FILE* err, const canon_failure& failure) {
-  const std::string reason = failure.reason.message();
+  std::string storage;
+  const char* reason = reason_text(failure.reason, storage);
   switch (failure.failed) {
     case canon_failure::step::create:
-      return report(err, cannot_create_message, failure.name, reason.c_str());
+      return report(err, cannot_create_message, failure.name, reason);
     case canon_failure::step::same_file:
       return report(err, same_file_message, failure.name, failure.other);
     case canon_failure::step::write:
-      return report(err, write_error_message, failure.name, reason.c_str());
+      return report(err, write_error_message, failure.name, reason);
     case canon_failure::step::replace:
-      return report(err, cannot_replace_message, failure.name, reason.c_str());
+      return report(err, cannot_replace_message, failure.name, reason);
     case canon_failure::step::unpaired: {
-      const std::string other_reason = failure.other_reason.message();
+      std::string other_storage;
+      const char* other_reason = reason_text(failure.other_reason, other_storage);
       if (failure.kept_as != nullptr) {
-        return report(err, cannot_put_back_message, failure.name, reason.c_str(), failure.other,
-                      other_reason.c_str(), failure.kept_as);
+        return report(err, cannot_put_back_message, failure.name, reason, failure.other,
+                      other_reason, failure.kept_as);
       }
-      return report(err, cannot_remove_new_message, failure.name, reason.c_str(), failure.other,
-                    other_reason.c_str());
+      return report(err, cannot_remove_new_message, failure.name, reason, failure.other,
+                    other_reason);
     }
   }
   return 1;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 
+#include "support/canon_dir.hpp"
 #include "support/console_texts.hpp"
 #include "support/frozen_canon.hpp"
 #include "support/program_runner.hpp"
@@ -39,43 +40,16 @@ using test::read_file;
 using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
+using test::earlier_lunar;
+using test::earlier_solar;
+using test::error_line;
+using test::expect_earlier_canon;
+using test::lunar;
+using test::names_in;
 using test::short_span_file;
-
-constexpr const char* solar = "eclsolar.txt";
-constexpr const char* lunar = "ecllunar.txt";
-constexpr std::string_view earlier_solar = "an earlier solar canon\r\n";
-constexpr std::string_view earlier_lunar = "an earlier lunar canon\r\n";
-
-void write_file(const fs::path& file, std::string_view bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
-
-void write_earlier_canon(const fs::path& dir) {
-  write_file(dir / solar, earlier_solar);
-  write_file(dir / lunar, earlier_lunar);
-}
-
-// The names in a directory, hidden ones included.
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-// The earlier canon as write_earlier_canon left it, where a name still holds
-// a regular file, and nothing else in the directory.
-void expect_earlier_canon(const fs::path& dir) {
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{solar, lunar}));
-  for (const auto& [name, bytes] : {std::pair{solar, earlier_solar}, {lunar, earlier_lunar}}) {
-    if (fs::is_regular_file(fs::symlink_status(dir / name))) {
-      EXPECT_EQ(read_file(dir / name), bytes) << name;
-    }
-  }
-}
-
-std::string error_line(const std::string& what) { return "vantaris: " + what + "\n"; }
+using test::solar;
+using test::write_earlier_canon;
+using test::write_file;
 
 // Child setups: each runs just before the program starts.
 

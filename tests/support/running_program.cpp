@@ -114,6 +114,15 @@ bool running_program::wait_for_output(std::string_view text) {
   return true;
 }
 
+bool running_program::read_output(std::size_t bytes) {
+  while (out_.size() < bytes) {
+    if (!read_some(patience_ms)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool running_program::wait_until_blocked() const {
   using clock = std::chrono::steady_clock;
   const auto give_up = clock::now() + std::chrono::milliseconds(patience_ms);

@@ -34,6 +34,10 @@ class running_program {
   // the output ended first or nothing came for a long while.
   bool wait_for_output(std::string_view text);
 
+  // Reads its standard output until at least bytes of it have been read in
+  // all. False when the output ended first or nothing came for a long while.
+  bool read_output(std::size_t bytes);
+
   // Waits, without reading, until the program is blocked on a full output
   // pipe: a progress update no longer fits. False when it ended first.
   bool wait_until_blocked() const;
