@@ -181,6 +181,29 @@ bool unsupported(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// Where there is no exchange: keeps the earlier file leaf under the hidden
+// name spare (rerolled while taken), by a hard link, or, where links are
+// refused, by moving it aside (then, for a moment, leaf is free).
+std::error_code keep_aside(int directory, const std::string& leaf, std::string& spare) {
+  for (int attempt = 0; attempt < max_attempts; ++attempt, reroll(spare)) {
+    if (::linkat(directory, leaf.c_str(), directory, spare.c_str(), 0) == 0) {
+      return {};
+    }
+    const int link_error = errno;
+    if (link_error == EEXIST) {
+      continue;
+    }
+    if (!unsupported(link_error) && link_error != EPERM && link_error != EMLINK) {
+      return {link_error, std::generic_category()};
+    }
+    if (!exists_at(directory, spare)) {
+      return ::renameat(directory, leaf.c_str(), directory, spare.c_str()) == 0 ? std::error_code{}
+                                                                                : last_error();
+    }
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
 }  // namespace
 
 void remove_new_files() {
@@ -433,6 +456,7 @@ std::error_code target_file::create() {
   return {};
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
 std::error_code target_file::write(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(static_cast<int>(file_), data, size);
@@ -498,46 +522,28 @@ std::error_code target_file::put_in_place() {
   const int directory = static_cast<int>(directory_);
   if (exchange(directory, staged_, leaf_)) {
     placed(staged_);  // the earlier file now has the hidden name
-  } else if (errno != ENOENT && !unsupported(errno)) {
-    return last_error();  // a mount point, a name held by another owner ...
-  } else if (exists_at(directory, leaf_)) {
-    // No exchange here: a hard link keeps the earlier file, and where links
-    // are refused it is moved aside (then, for a moment, the name is free).
-    bool kept = false;
-    for (int attempt = 0; attempt < max_attempts && !kept; ++attempt) {
-      if (::linkat(directory, leaf_.c_str(), directory, spare_.c_str(), 0) == 0) {
-        kept = true;
-        break;
-      }
-      const int link_error = errno;
-      if (link_error != EEXIST && !unsupported(link_error) && link_error != EPERM &&
-          link_error != EMLINK) {
-        return {link_error, std::generic_category()};
-      }
-      if (link_error != EEXIST && !exists_at(directory, spare_)) {
-        if (::renameat(directory, leaf_.c_str(), directory, spare_.c_str()) != 0) {
-          return last_error();
-        }
-        kept = true;
-        break;
-      }
-      reroll(spare_);
-    }
-    if (!kept) {
-      return std::make_error_code(std::errc::file_exists);
-    }
-    if (::renameat(directory, staged_.c_str(), directory, leaf_.c_str()) != 0) {
-      const std::error_code error = last_error();
-      // Whether linked or moved aside, renaming it back restores the name.
-      ::renameat(directory, spare_.c_str(), directory, leaf_.c_str());
-      return error;
-    }
-    placed(spare_);
-  } else if (::renameat(directory, staged_.c_str(), directory, leaf_.c_str()) != 0) {
-    return last_error();
-  } else {
-    placed(backup_);  // nothing earlier: no backup
+    return {};
   }
+  if (errno != ENOENT && !unsupported(errno)) {
+    return last_error();  // a mount point, a name held by another owner ...
+  }
+  if (!exists_at(directory, leaf_)) {  // nothing earlier: no backup
+    if (::renameat(directory, staged_.c_str(), directory, leaf_.c_str()) != 0) {
+      return last_error();
+    }
+    placed(backup_);
+    return {};
+  }
+  if (const std::error_code error = keep_aside(directory, leaf_, spare_)) {
+    return error;
+  }
+  if (::renameat(directory, staged_.c_str(), directory, leaf_.c_str()) != 0) {
+    const std::error_code error = last_error();
+    // Whether linked or moved aside, renaming it back restores the name.
+    ::renameat(directory, spare_.c_str(), directory, leaf_.c_str());
+    return error;
+  }
+  placed(spare_);
   return {};
 }
 
@@ -581,6 +587,7 @@ void target_file::let_go() {
   }
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it flushes the directory
 void target_file::sync_directory() {
   // Best effort: the files are in place whatever the answer, and a file
   // system that cannot flush a directory (or one opened only for lookups)

@@ -35,17 +35,17 @@ namespace vantaris {
 namespace {
 
 namespace fs = std::filesystem;
-using test::launch;
-using test::read_file;
-using test::run_vantaris;
-using test::running_program;
-using test::scratch_dir;
 using test::earlier_lunar;
 using test::earlier_solar;
 using test::error_line;
 using test::expect_earlier_canon;
+using test::launch;
 using test::lunar;
 using test::names_in;
+using test::read_file;
+using test::run_vantaris;
+using test::running_program;
+using test::scratch_dir;
 using test::short_span_file;
 using test::solar;
 using test::write_earlier_canon;

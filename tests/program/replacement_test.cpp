@@ -280,7 +280,7 @@ TEST(Replacement, ShortOfMemoryNeverAborts) {
   constexpr rlim_t kibibyte = 1024;
   // The least address space with which the program starts, by bisection.
   rlim_t low = 256 * kibibyte;
-  rlim_t high = 256 * 1024 * kibibyte;
+  rlim_t high = rlim_t{256} * 1024 * kibibyte;
   {
     const scratch_dir dir;
     ASSERT_EQ(run_with(high, dir.path()).status, 0) << "the program does not run in 256 MiB";

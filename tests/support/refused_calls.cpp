@@ -28,7 +28,7 @@ sock_filter jump(std::uint16_t code, std::uint32_t k, std::uint8_t if_true, std:
 
 // The low 32 bits of an argument (this runs on little-endian hosts only).
 constexpr std::uint32_t argument_offset(unsigned argument) {
-  return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * argument);
+  return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + std::size_t{8} * argument);
 }
 
 }  // namespace
