@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process wall time and peak memory of the canon run for -2000..4000
 # with headers: standard output to /dev/null, the canon files in a temporary
-# directory. Usage: bench/whole_run.sh [executable] (default build/bench/vantaris).
+# directory, created new and replacing an earlier canon. Usage: bench/whole_run.sh [executable] (default build/bench/vantaris).
 # RUNS sets the number of timed runs (default 30); the run is pinned to CPU
 # BENCH_CPU (default 0) when taskset is there.
 set -euo pipefail
@@ -22,21 +22,30 @@ printf '%s\n' -2000 4000 y >answers
 echo "canon files: $(wc -l <eclsolar.txt) solar and $(wc -l <ecllunar.txt) lunar lines," \
   "$(($(wc -c <eclsolar.txt) + $(wc -c <ecllunar.txt))) bytes"
 
-if command -v hyperfine >/dev/null 2>&1; then
-  hyperfine --style basic --warmup 3 --runs "$runs" --export-csv times.csv \
-    "${pin[*]} '$exe' <answers" >/dev/null
-  # columns: command,mean,stddev,median,user,system,min,max (seconds)
-  awk -F, 'NR == 2 { printf "wall time: median %.1f ms, mean %.1f ms, min %.1f ms, max %.1f ms (%s runs, hyperfine)\n",
-                     $4 * 1000, $2 * 1000, $7 * 1000, $8 * 1000, '"$runs"' }' times.csv
-else
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    "${pin[@]}" "$exe" <answers >/dev/null
-    echo $((($(date +%s%N) - start) / 1000))
-  done | sort -n | awk '{ t[NR] = $1 } END {
-    printf "wall time: median %.1f ms, min %.1f ms, max %.1f ms (%d runs, shell loop)\n",
-           (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1000, t[1] / 1000, t[NR] / 1000, NR }'
-fi
+# time LABEL PREPARE: the median of $runs runs, each after the shell command
+# PREPARE. A fresh run creates the files; a replacing one, over the canon of
+# the run before, also flushes the new one to the disk.
+time_runs() {
+  local label=$1 prepare=$2
+  if command -v hyperfine >/dev/null 2>&1; then
+    hyperfine --style basic --warmup 3 --runs "$runs" --prepare "$prepare" --export-csv times.csv \
+      "${pin[*]} '$exe' <answers" >/dev/null
+    # columns: command,mean,stddev,median,user,system,min,max (seconds)
+    awk -F, 'NR == 2 { printf "%s wall time: median %.1f ms, mean %.1f ms, min %.1f ms, max %.1f ms (%s runs, hyperfine)\n",
+                       "'"$label"'", $4 * 1000, $2 * 1000, $7 * 1000, $8 * 1000, '"$runs"' }' times.csv
+  else
+    for _ in $(seq "$runs"); do
+      sh -c "$prepare"
+      start=$(date +%s%N)
+      "${pin[@]}" "$exe" <answers >/dev/null
+      echo $((($(date +%s%N) - start) / 1000))
+    done | sort -n | awk -v label="$label" '{ t[NR] = $1 } END {
+      printf "%s wall time: median %.1f ms, min %.1f ms, max %.1f ms (%d runs, shell loop)\n", label,
+             (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) / 1000, t[1] / 1000, t[NR] / 1000, NR }'
+  fi
+}
+time_runs "fresh directory:" "rm -f eclsolar.txt ecllunar.txt"
+time_runs "replacing a canon:" "true"
 
 peak=0
 for _ in 1 2 3 4 5; do

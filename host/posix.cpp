@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -319,16 +320,24 @@ std::error_code locate(const char* name, location& where) {
       where.found = true;
       return {};
     }
-    std::string to(static_cast<std::size_t>(where.status.st_size) + 1, '\0');
-    const ssize_t length = ::readlinkat(fd, where.leaf.c_str(), to.data(), to.size());
+    // The size lstat gives may fall short (0 for some of /proc's links).
+    std::string to(std::max<std::size_t>(static_cast<std::size_t>(where.status.st_size), 255) + 1,
+                   '\0');
+    ssize_t length = 0;
+    while ((length = ::readlinkat(fd, where.leaf.c_str(), to.data(), to.size())) >= 0 &&
+           static_cast<std::size_t>(length) == to.size() && to.size() < 65536) {
+      to.resize(2 * to.size());
+    }
     const std::error_code error = last_error();
     ::close(fd);
     if (length < 0) {
       return error;
     }
-    if (links == max_links || static_cast<std::size_t>(length) >= to.size()) {
-      // A loop, or a link that grew while it was read.
-      return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    if (static_cast<std::size_t>(length) == to.size()) {
+      return std::make_error_code(std::errc::filename_too_long);
+    }
+    if (links == max_links) {
+      return std::make_error_code(std::errc::too_many_symbolic_link_levels);  // a loop
     }
     to.resize(static_cast<std::size_t>(length));
     const fs::path next = to;
