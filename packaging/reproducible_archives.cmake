@@ -1,13 +1,16 @@
-# Run by cpack after it has made a package (CPACK_POST_BUILD_SCRIPTS): the
-# .tar.gz and the .zip made again from their own members, so that one commit
-# gives the same bytes wherever and whenever it is packed. cpack stamps the
-# members with SOURCE_DATE_EPOCH (packaging/cpack_config.cmake) but packs them
-# in the order it found them, with the builder's user and group, and the .zip
-# with local time; here they go in name order, owned by 0:0, rwxr-xr-x or
-# rw-r--r--, all of the one time (in UTC for the .zip), gzip without name or
-# time. The .deb needs none of it: cpack packs it sorted, as root, at
-# SOURCE_DATE_EPOCH, and the package check proves it.
-if(NOT CPACK_GENERATOR MATCHES "^(TGZ|ZIP)$")
+# Run by cpack after it has made a package (CPACK_POST_BUILD_SCRIPTS): each
+# package made again from its own members, so that one commit gives the same
+# bytes wherever, whenever and by whomever it is packed. cpack stamps the
+# members with SOURCE_DATE_EPOCH (packaging/cpack_config.cmake), but takes the
+# modes of the .deb's ar members from the builder's umask, packs the .tar.gz
+# and the .zip in the order it found the files, with the builder's user and
+# group, and the .zip in local time. Here every member gets rwxr-xr-x or
+# rw-r--r--; the .deb is built again by dpkg-deb, as Debian builds one (in
+# name order, owned by root, stamped with SOURCE_DATE_EPOCH; gzip, whose
+# output does not depend on the number of cores as xz's may); the .tar.gz
+# goes in name order, owned by 0:0, gzip without name or time; the .zip in
+# name order, without the owner and extra time fields, its DOS times in UTC.
+if(NOT CPACK_GENERATOR MATCHES "^(DEB|TGZ|ZIP)$")
   return()
 endif()
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
@@ -16,7 +19,9 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
 endif()
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 set(tools touch chmod)
-if(CPACK_GENERATOR STREQUAL "TGZ")
+if(CPACK_GENERATOR STREQUAL "DEB")
+  list(APPEND tools dpkg-deb)
+elseif(CPACK_GENERATOR STREQUAL "TGZ")
   list(APPEND tools tar gzip)
 else()
   list(APPEND tools zip)
@@ -33,8 +38,14 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   set(members ${CPACK_TOPLEVEL_DIRECTORY}/repack)
   file(REMOVE_RECURSE ${members})
   file(MAKE_DIRECTORY ${members})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${package} WORKING_DIRECTORY ${members}
-                  COMMAND_ERROR_IS_FATAL ANY)
+  if(CPACK_GENERATOR STREQUAL "DEB")
+    # The files and, in DEBIAN/, the control files.
+    execute_process(COMMAND ${dpkg-deb_program} --raw-extract ${package} ${members}
+                    COMMAND_ERROR_IS_FATAL ANY)
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${package} WORKING_DIRECTORY ${members}
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   execute_process(COMMAND ${chmod_program} -R u=rwX,go=rX . WORKING_DIRECTORY ${members}
                   COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND ${touch_program} -h -d @${epoch} ${members} COMMAND_ERROR_IS_FATAL ANY)
@@ -46,7 +57,10 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   endforeach()
   file(GLOB top RELATIVE ${members} ${members}/*)
   file(REMOVE ${package})
-  if(CPACK_GENERATOR STREQUAL "TGZ")
+  if(CPACK_GENERATOR STREQUAL "DEB")
+    execute_process(COMMAND ${dpkg-deb_program} --root-owner-group -Zgzip -z9 --build ${members} ${package}
+                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  elseif(CPACK_GENERATOR STREQUAL "TGZ")
     execute_process(
       COMMAND ${tar_program} --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
               --mtime=@${epoch} -cf - ${top}
