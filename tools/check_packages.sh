@@ -20,7 +20,9 @@
 #                lintian -I --pedantic reports nothing (skipped, with a
 #                message, without lintian)
 #   maintainer   without DEBFULLNAME and DEBEMAIL the .deb stops with its
-#                message, and the .tar.gz is made all the same
+#                message, and the .tar.gz is made all the same; a table of
+#                cases: the name in DEBEMAIL, the override, and names that
+#                would change the control file, refused
 #
 # The .deb's maintainer comes from DEBFULLNAME and DEBEMAIL. Without them this
 # check names "vantaris package check <package-check@vantaris.invalid>" and
@@ -170,6 +172,34 @@ check_runs() {
   done
   echo "$1: the packed program writes the frozen full span and tests/data/span_1999_2001"
 }
+
+# The maintainer as read, a case a line: DEBFULLNAME, DEBEMAIL (printf %b),
+# VANTARIS_DEB_MAINTAINER (given to cpack as the variable it sets) and the
+# Maintainer field wanted, or "refused" when the .deb must stop.
+cases='|Ada Lovelace <ada@example.org>||Ada Lovelace <ada@example.org>
+Ada|ada@example.org||Ada <ada@example.org>
+Ada|ada@example.org|Charles Babbage <cb@example.org>|Charles Babbage <cb@example.org>
+Ada, Charles|ada@example.org||refused
+Ada\nDepends: evil|ada@example.org||refused
+Ada|ada at example.org||refused
+Ada|||refused'
+count=0
+while IFS='|' read -r full email override wanted; do
+  count=$((count + 1))
+  out=$work/maintainer-$count
+  options=()
+  [ -z "$override" ] || options=(-D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$override")
+  got=refused
+  if DEBFULLNAME=$(printf %b "$full") DEBEMAIL=$(printf %b "$email") \
+    cpack --config build/release/CPackConfig.cmake -G DEB -B "$out" "${options[@]}" >"$out.log" 2>&1; then
+    got=$(dpkg-deb -f "$out"/*.deb Maintainer)
+  elif ! grep -q 'vantaris: the .deb' "$out.log"; then
+    got="failed: $(tail -n 3 "$out.log" | tr '\n' ' ')"
+  fi
+  [ "$got" = "$wanted" ] ||
+    fail "maintainer from DEBFULLNAME \"$full\", DEBEMAIL \"$email\", override \"$override\": \"$got\", not \"$wanted\""
+done <<<"$cases"
+echo "the maintainer: $count cases of DEBFULLNAME, DEBEMAIL and VANTARIS_DEB_MAINTAINER read as wanted"
 
 # The .deb.
 listing=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --numeric-owner)
