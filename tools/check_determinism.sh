@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
 # Builds vantaris several ways, runs the full span -2000..4000 with header lines
-# in each build and compares both canon files byte for byte with those of the
-# release build. Exit status 1 and the first differing lines when any differ.
+# in each build and checks both canon files against the frozen SHA-256 of
+# tests/data/frozen_canon.sha256. Exit status 1, and the first lines that
+# differ from the release build's, when any build gives other files.
 #
 #   tools/check_determinism.sh
 #
-# Builds: g++ release (the release preset's flags), g++ -O0, g++ -O3
+# Builds: the release preset itself (hardened, as packed), g++ -O0, g++ -O3
 # -march=native; with clang++ present also clang++ -O2 and clang++ -O3
 # -march=native. -march=native is skipped where the compiler refuses it.
-# Other hosts, through the toolchain files in cmake/toolchains: a static
-# 64-bit ARM build run under qemu-aarch64, and a static 32-bit x86 build with
-# the x87 arithmetic; each is skipped, with a message, when its compiler or
-# emulator is missing. Every build keeps -ffp-contract=off from CMakeLists.txt.
-# Each build says how long it took to build and to run.
+# Other hosts, through the toolchain files in cmake/toolchains, each linked
+# statically: 64-bit ARM run under qemu-aarch64, 32-bit x86 with the x87
+# arithmetic, big-endian s390x under qemu-s390x and riscv64 under
+# qemu-riscv64; each is skipped, with a message, when its compiler or emulator
+# is missing. Every build keeps -ffp-contract=off from CMakeLists.txt. Each
+# build says its digests and how long it took to build and to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 root=build/determinism
 mkdir -p "$root"
 
-# name, compiler, CMAKE_CXX_FLAGS_RELEASE ("" for CMake's default -O3 -DNDEBUG)
-builds=("gcc-release g++ ")
-builds+=("gcc-O0 g++ -O0")
+frozen=$PWD/tests/data/frozen_canon.sha256
+echo "frozen: $(tr -s ' \n' '  ' <"$frozen")"
+
+# name, compiler, CMAKE_CXX_FLAGS_RELEASE (the release preset comes first, by itself)
+builds=("gcc-O0 g++ -O0")
 accepts_native() { echo 'int main() { return 0; }' | "$1" -x c++ -march=native -o /dev/null - 2>/dev/null; }
 accepts_native g++ && builds+=("gcc-O3-native g++ -O3 -march=native")
 if command -v clang++ >/dev/null; then
@@ -33,6 +37,8 @@ fi
 # ("-" for none), and the commands the build needs with their Debian packages
 cross_builds=("aarch64-static aarch64-linux-gnu qemu-aarch64 aarch64-linux-gnu-g++:g++-aarch64-linux-gnu,qemu-aarch64:qemu-user")
 cross_builds+=("i686-x87-static i686-linux-gnu - i686-linux-gnu-g++:g++-i686-linux-gnu")
+cross_builds+=("s390x-static s390x-linux-gnu qemu-s390x s390x-linux-gnu-g++:g++-s390x-linux-gnu,qemu-s390x:qemu-user")
+cross_builds+=("riscv64-static riscv64-linux-gnu qemu-riscv64 riscv64-linux-gnu-g++:g++-riscv64-linux-gnu,qemu-riscv64:qemu-user")
 
 now() { date +%s%N; }
 # Seconds since a time from now, to a hundredth.
@@ -43,14 +49,15 @@ seconds_since() {
 
 status=0
 reference=
-# check NAME DIR RUNNER CMAKE_ARGS...: builds in DIR, runs the full span and
-# compares the files with the reference (the first build checked).
+# check NAME DIR RUNNER CONFIGURE...: configures with the command CONFIGURE,
+# builds the program in DIR, runs the full span and checks the files against
+# the frozen digests; the first build checked is the reference for the diff.
 check() {
   local name=$1 dir=$2 runner=$3
   shift 3
   local start
   start=$(now)
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTARIS_BUILD_TESTS=OFF "$@" >/dev/null
+  "$@" >/dev/null
   cmake --build "$dir" --target vantaris -j 4 >/dev/null
   local built
   built=$(seconds_since "$start")
@@ -58,29 +65,31 @@ check() {
   start=$(now)
   (cd "$dir/run" && printf '%s\n' -2000 4000 y | $runner ../vantaris >/dev/null)
   local times="built in $built s, ran in $(seconds_since "$start") s"
-  if [ -z "$reference" ]; then
-    reference=$dir/run
-    echo "$name: $(cd "$dir/run" && sha256sum eclsolar.txt ecllunar.txt | tr '\n' ' ')($times)"
-    return
+  local digests
+  digests=$(cd "$dir/run" && sha256sum eclsolar.txt ecllunar.txt | tr -s ' \n' '  ')
+  if (cd "$dir/run" && sha256sum --check --quiet --strict "$frozen" >/dev/null 2>&1); then
+    echo "$name: as frozen: $digests($times)"
+  else
+    echo "$name: DIFFERS from the frozen digests: $digests($times)"
+    status=1
+    local file
+    for file in eclsolar.txt ecllunar.txt; do
+      if [ -n "$reference" ] && ! cmp -s "$reference/$file" "$dir/run/$file"; then
+        echo "$name: $file against ${reference%/run}:"
+        diff "$reference/$file" "$dir/run/$file" | head -n 10 || true
+      fi
+    done
   fi
-  local file same=()
-  for file in eclsolar.txt ecllunar.txt; do
-    if cmp -s "$reference/$file" "$dir/run/$file"; then
-      same+=("$file")
-    else
-      echo "$name: $file DIFFERS from ${reference%/run}:"
-      diff "$reference/$file" "$dir/run/$file" | head -n 10 || true
-      status=1
-    fi
-  done
-  [ ${#same[@]} -eq 0 ] || echo "$name: ${same[*]} identical ($times)"
+  [ -n "$reference" ] || reference=$dir/run
 }
+
+check release build/release "" cmake --preset release
 
 for build in "${builds[@]}"; do
   read -r name compiler flags <<<"$build"
-  args=(-DCMAKE_CXX_COMPILER="$compiler")
-  [ -n "$flags" ] && args+=(-DCMAKE_CXX_FLAGS_RELEASE="$flags")
-  check "$name" "$root/$name" "" "${args[@]}"
+  dir=$root/$name
+  check "$name" "$dir" "" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS_RELEASE="$flags"
 done
 
 for build in "${cross_builds[@]}"; do
@@ -94,6 +103,8 @@ for build in "${cross_builds[@]}"; do
     echo "$name: skipped, not found: ${missing[*]}"
     continue
   fi
-  check "$name" "$root/$name" "$runner" --toolchain "cmake/toolchains/$toolchain.cmake"
+  dir=$root/$name
+  check "$name" "$dir" "$runner" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    --toolchain "cmake/toolchains/$toolchain.cmake"
 done
 exit $status

@@ -1,78 +1,267 @@
 #!/usr/bin/env bash
-# Builds the packages from the release build (cmake --workflow --preset package)
-# and checks what each holds: the program, its man page, the README and the
-# licence, and nothing else. Also checks the .deb's control fields and that the
-# packed program runs. Then the .zip of the Windows build (cmake --workflow
-# --preset windows-package; skipped, with a message, without MinGW-w64):
-# vantaris.exe, README.md and LICENSE, listed with unzip -l. Exit status 1 and
-# the difference when a package is wrong.
+# Builds the packages of the release build (cmake --workflow --preset package)
+# and of the Windows build (--preset windows-package; skipped, with a message,
+# without MinGW-w64) and checks what each holds:
+#
+#   contents     the program, its man page gzipped (not on Windows), README.md
+#                with every file it links to, and the licence: in the .tar.gz
+#                and the .zip as LICENSE, in the .deb as the copyright file
+#                (LICENSE a link to it) beside changelog.gz; nothing else;
+#                every member owned by 0:0 with mode 755 or 644
+#   documents    every relative link of every installed .md file leads to a
+#                file inside the package, or is a man page the package
+#                installs; every document but the README is linked to
+#   program      stripped, without the compilers' .comment, hardened
+#                (tools/check_hardening.sh); run from the .deb and the
+#                .tar.gz, it writes the frozen full span and the canon of
+#                tests/data/span_1999_2001
+#   the .deb     its control fields and maintainer; the copyright file's
+#                licence is LICENSE's; the changelog names this version;
+#                lintian -I --pedantic reports nothing (skipped, with a
+#                message, without lintian)
+#   maintainer   without DEBFULLNAME and DEBEMAIL the .deb stops with its
+#                message, and the .tar.gz is made all the same; a table of
+#                cases: the name in DEBEMAIL, the override, and names that
+#                would change the control file, refused
+#
+# The .deb's maintainer comes from DEBFULLNAME and DEBEMAIL. Without them this
+# check names "vantaris package check <package-check@vantaris.invalid>" and
+# removes the .deb when done, so that no package with a made-up maintainer is
+# left in build/packages. Exit status 1 and what differed when a package is wrong.
 #
 #   tools/check_packages.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source=$PWD
 
 dir=build/packages
-rm -rf "$dir" && mkdir -p build
-cmake --workflow --preset package >build/packages.log 2>&1 || { cat build/packages.log; exit 1; }
-deb=$(echo "$dir"/vantaris_*.deb)
-tgz=$(echo "$dir"/vantaris-*-Linux.tar.gz)
-version=$(dpkg-deb -f "$deb" Version)
-top=$(basename "$tgz" .tar.gz)
-
+version=$(sed -n 's/^project(vantaris VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 status=0
-# expect NAME WANTED ACTUAL: the sorted file lists must agree.
+# fail WHAT: one failed check.
+fail() {
+  echo "$1"
+  status=1
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The .deb without a maintainer: it stops, the .tar.gz is made. (A maintainer
+# given at configure time is taken back first.)
+mkdir -p build
+cmake --preset release -DVANTARIS_DEB_MAINTAINER= >build/packages.log 2>&1 || { cat build/packages.log; exit 1; }
+rm -rf "$dir"
+if env -u DEBFULLNAME -u DEBEMAIL cmake --workflow --preset package >build/packages.log 2>&1; then
+  fail "without DEBFULLNAME and DEBEMAIL the package workflow succeeded"
+elif ! tr -s ' \n' '  ' <build/packages.log | grep -q 'vantaris: the .deb needs a maintainer: set DEBFULLNAME and DEBEMAIL'; then
+  cat build/packages.log
+  fail "without DEBFULLNAME and DEBEMAIL the .deb did not stop with its message"
+elif ! compgen -G "$dir/vantaris-*-Linux.tar.gz" >/dev/null || compgen -G "$dir/*.deb" >/dev/null; then
+  fail "without DEBFULLNAME and DEBEMAIL: $(ls "$dir" | tr '\n' ' '), not the .tar.gz alone"
+else
+  echo "without a maintainer: the .deb stops (\"the .deb needs a maintainer: set DEBFULLNAME and DEBEMAIL ...\"), the .tar.gz is made"
+fi
+
+# The maintainer as packaging/cpack_config.cmake reads it.
+name=${DEBFULLNAME:-}
+address=${DEBEMAIL:-}
+if [[ $address =~ ^(.*[^ ])\ *\<(.*)\>$ ]]; then
+  [ -n "$name" ] || name=${BASH_REMATCH[1]}
+  address=${BASH_REMATCH[2]}
+fi
+made_up=
+if [ -z "$name" ] || [ -z "$address" ]; then
+  made_up=yes
+  name="vantaris package check" address="package-check@vantaris.invalid"
+  export DEBFULLNAME=$name DEBEMAIL=$address
+  echo "DEBFULLNAME or DEBEMAIL not set: the .deb of this check names \"$name <$address>\" and is removed when done"
+fi
+maintainer="$name <$address>"
+rm -rf "$dir"
+cmake --workflow --preset package >build/packages.log 2>&1 || { cat build/packages.log; exit 1; }
+deb=$dir/vantaris_${version}_amd64.deb
+tgz=$dir/vantaris-$version-Linux.tar.gz
+[ -z "$made_up" ] || trap 'rm -rf "$work" "$deb"' EXIT
+
+# expect NAME WANTED ACTUAL: the sorted lists must agree.
 expect() {
   if [ "$2" = "$3" ]; then
     echo "$1: $(echo "$3" | wc -l) files as expected"
   else
-    echo "$1: unexpected contents:"
+    fail "$1: unexpected contents:"
     diff <(echo "$2") <(echo "$3") || true
-    status=1
   fi
 }
 
-installed='bin/vantaris
-share/doc/vantaris/LICENSE
-share/doc/vantaris/README.md
-share/man/man1/vantaris.1'
+# members LISTING: from tar -tv --numeric-owner, the members that are no
+# directory, and every member that is not owned by 0:0 or has another mode.
+members() {
+  awk '$1 !~ /^d/ { name = $6; sub(/^\.\//, "", name); print name }
+       $2 != "0/0" || ($1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--|lrwxrwxrwx)$/) { print "OWNER OR MODE: " $0 }' <<<"$1" | sort
+}
 
-# Files only, without the directories: the .deb installs under /usr, the
-# archive unpacks into one top directory.
-expect "$deb" "$(sed 's|^|usr/|' <<<"$installed")" \
-  "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)"
-expect "$tgz" "$(sed "s|^|$top/|" <<<"$installed")" \
-  "$(tar -tzf "$tgz" | grep -v '/$' | sort)"
+# check_documents NAME ROOT DOC MAN: every relative link of the .md files in
+# ROOT/DOC leads to a file inside ROOT, or is a man page installed in ROOT/MAN
+# ("-": a package without man pages, where a man page reference is taken as
+# it is); every file of ROOT/DOC but README.md and the licence is linked to.
+check_documents() {
+  local name=$1 root=$2 man=$4 doc
+  doc=$(realpath -m -s "$2/$3")
+  local page link target reached=() broken=() count=0
+  while IFS= read -r page; do
+    while IFS= read -r link; do
+      count=$((count + 1))
+      if [[ $link =~ \.([1-9])$ ]]; then
+        if [ "$man" != - ] && [ ! -f "$root/$man/man${BASH_REMATCH[1]}/$(basename "$link").gz" ]; then
+          broken+=("${page#"$doc"/} -> $link (a man page not installed)")
+        fi
+        continue
+      fi
+      target=$(realpath -m -s "$(dirname "$page")/$link")
+      local resolved
+      resolved=$(realpath -m "$target")
+      if [ -f "$target" ] && [[ $resolved == "$root"/* ]]; then
+        reached+=("$target")
+      else
+        broken+=("${page#"$doc"/} -> $link")
+      fi
+    done < <(cmake -DMARKDOWN="$page" -P "$source/cmake/documents.cmake")
+  done < <(find "$doc" -name '*.md' | sort)
+  [ ${#broken[@]} -eq 0 ] || fail "$name: links that lead to no file of the package: ${broken[*]}"
+  local file unlinked=()
+  while IFS= read -r file; do
+    case ${file#"$doc"/} in README.md | LICENSE | copyright | changelog.gz | vantaris.exe) continue ;; esac
+    printf '%s\n' "${reached[@]}" | grep -qxF "$file" || unlinked+=("${file#"$doc"/}")
+  done < <(find "$doc" \( -type f -o -type l \) | sort)
+  [ ${#unlinked[@]} -eq 0 ] || fail "$name: documents no document links to: ${unlinked[*]}"
+  [ ${#broken[@]} -gt 0 ] || [ ${#unlinked[@]} -gt 0 ] ||
+    echo "$name: $count links of $(find "$doc" -name '*.md' | wc -l) documents resolve inside the package"
+}
 
-echo "$deb: version $version, $(du -b "$deb" | cut -f1) bytes; $tgz: $(du -b "$tgz" | cut -f1) bytes"
-for field in "Package: vantaris" "Section: science" \
-  "Maintainer: the vantaris authors"; do
-  if ! dpkg-deb -f "$deb" | grep -qx "$field"; then
-    echo "$deb: no control field \"$field\""
-    status=1
+# The documents besides the licence: README.md and whatever the installed
+# pages link to, as the package holds them (check_documents proves them).
+documents_of() {
+  (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' |
+    grep -vxE 'LICENSE|copyright|changelog\.gz|vantaris\.exe|bin/.*|share/man/.*' | sort)
+}
+
+# check_program NAME PROGRAM: stripped, without .comment, hardened.
+check_program() {
+  local sections
+  sections=$(readelf -SW "$2")
+  if grep -Eq ' \.(symtab|comment|debug_[a-z]+) ' <<<"$sections"; then
+    fail "$1: not stripped: $(grep -Eo ' \.(symtab|comment|debug_[a-z]+) ' <<<"$sections" | tr -d ' ' | tr '\n' ' ')"
+  else
+    echo "$1: stripped, no .comment"
   fi
+  local hardening
+  hardening=$(tools/check_hardening.sh "$2") || status=1
+  echo "${hardening//"$2"/$1: the program}"
+}
+
+# check_runs NAME PROGRAM: the full span as frozen, 1999..2001 as tests/data.
+check_runs() {
+  local run=$work/run-$1 file
+  mkdir -p "$run/full" "$run/short"
+  (cd "$run/full" && printf '%s\n' -2000 4000 y | "$2" >/dev/null)
+  (cd "$run/full" && sha256sum --check --quiet --strict "$source/tests/data/frozen_canon.sha256") ||
+    fail "$1: the full span differs from tests/data/frozen_canon.sha256"
+  (cd "$run/short" && printf '%s\n' 1999 2001 y | "$2" >/dev/null)
+  for file in eclsolar.txt ecllunar.txt; do
+    cmp -s "$run/short/$file" "tests/data/span_1999_2001/$file" ||
+      fail "$1: $file of 1999..2001 differs from tests/data/span_1999_2001"
+  done
+  echo "$1: the packed program writes the frozen full span and tests/data/span_1999_2001"
+}
+
+# The maintainer as read, a case a line: DEBFULLNAME, DEBEMAIL (printf %b),
+# VANTARIS_DEB_MAINTAINER (given to cpack as the variable it sets) and the
+# Maintainer field wanted, or "refused" when the .deb must stop.
+cases='|Ada Lovelace <ada@example.org>||Ada Lovelace <ada@example.org>
+Ada|ada@example.org||Ada <ada@example.org>
+Ada|ada@example.org|Charles Babbage <cb@example.org>|Charles Babbage <cb@example.org>
+Ada, Charles|ada@example.org||refused
+Ada\nDepends: evil|ada@example.org||refused
+Ada|ada at example.org||refused
+Ada|||refused'
+count=0
+while IFS='|' read -r full email override wanted; do
+  count=$((count + 1))
+  out=$work/maintainer-$count
+  options=()
+  [ -z "$override" ] || options=(-D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$override")
+  got=refused
+  if DEBFULLNAME=$(printf %b "$full") DEBEMAIL=$(printf %b "$email") \
+    cpack --config build/release/CPackConfig.cmake -G DEB -B "$out" "${options[@]}" >"$out.log" 2>&1; then
+    got=$(dpkg-deb -f "$out"/*.deb Maintainer)
+  elif ! grep -q 'vantaris: the .deb' "$out.log"; then
+    got="failed: $(tail -n 3 "$out.log" | tr '\n' ' ')"
+  fi
+  [ "$got" = "$wanted" ] ||
+    fail "maintainer from DEBFULLNAME \"$full\", DEBEMAIL \"$email\", override \"$override\": \"$got\", not \"$wanted\""
+done <<<"$cases"
+echo "the maintainer: $count cases of DEBFULLNAME, DEBEMAIL and VANTARIS_DEB_MAINTAINER read as wanted"
+
+# The .deb.
+listing=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --numeric-owner)
+mkdir "$work/deb" && dpkg-deb -x "$deb" "$work/deb"
+doc=usr/share/doc/vantaris
+expect "$deb" "$( (printf '%s\n' usr/bin/vantaris usr/share/man/man1/vantaris.1.gz \
+  $doc/LICENSE $doc/copyright $doc/changelog.gz
+  documents_of "$work/deb/$doc" | sed "s|^|$doc/|") | sort)" "$(members "$listing")"
+[ "$(readlink "$work/deb/$doc/LICENSE")" = copyright ] || fail "$deb: $doc/LICENSE is no link to copyright"
+check_documents "$deb" "$work/deb" $doc usr/share/man
+check_program "$deb" "$work/deb/usr/bin/vantaris"
+check_runs "$deb" "$work/deb/usr/bin/vantaris"
+zcat "$work/deb/usr/share/man/man1/vantaris.1.gz" | cmp -s - docs/vantaris.1 ||
+  fail "$deb: the man page is not docs/vantaris.1"
+
+control=$(dpkg-deb -f "$deb")
+for field in "Package: vantaris" "Version: $version" "Section: science" "Maintainer: $maintainer"; do
+  grep -qxF "$field" <<<"$control" || fail "$deb: no control field \"$field\""
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 case $depends in
   *libc6*) echo "$deb: Depends: $depends" ;;
-  *) echo "$deb: no libc6 among the dependencies: \"$depends\"" && status=1 ;;
+  *) fail "$deb: no libc6 among the dependencies: \"$depends\"" ;;
 esac
-
-# The packed program writes the canon of 1999..2001 of the test data.
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
-dpkg-deb -x "$deb" "$unpacked"
-(cd "$unpacked" && printf '%s\n' 1999 2001 y | usr/bin/vantaris >/dev/null)
-for file in eclsolar.txt ecllunar.txt; do
-  if cmp -s "$unpacked/$file" "tests/data/span_1999_2001/$file"; then
-    echo "$deb: the packed program writes $file as expected"
+# The copyright file's licence paragraph (after the last "License: Expat"),
+# unfolded, is LICENSE from "Permission" on.
+awk '/^License: Expat$/ { start = NR } { line[NR] = $0 } END { for (i = start + 1; i <= NR; i++) print line[i] }' \
+  "$work/deb/$doc/copyright" | sed 's/^ //; s/^\.$//' |
+  cmp -s - <(sed -n '/^Permission/,$p' LICENSE) ||
+  fail "$deb: the licence in the copyright file is not that of LICENSE"
+changelog=$(zcat "$work/deb/$doc/changelog.gz")
+head -n 1 <<<"$changelog" | grep -q "^vantaris ($version) " ||
+  fail "$deb: the changelog begins \"$(head -n 1 <<<"$changelog")\""
+grep -q "^ -- $maintainer  " <<<"$changelog" || fail "$deb: the changelog is not signed by $maintainer"
+if command -v lintian >/dev/null; then
+  tags=$(lintian -I --pedantic "$deb" 2>/dev/null) || true
+  if [ -n "$tags" ]; then
+    fail "$deb: lintian -I --pedantic:"
+    echo "$tags"
   else
-    echo "$deb: the packed program's $file differs from tests/data/span_1999_2001"
-    status=1
+    echo "$deb: lintian -I --pedantic: no tag"
   fi
-done
+else
+  echo "$deb: lintian skipped, not found (Debian: lintian)"
+fi
+echo "$deb: version $version, maintainer $maintainer, $(du -b "$deb" | cut -f1) bytes"
 
-# The Windows .zip: one top directory holding the program, the README and the
-# licence side by side. (tools/check_windows.sh runs the program under wine.)
+# The .tar.gz: one top directory holding the installed tree.
+top=$(basename "$tgz" .tar.gz)
+listing=$(tar -tvzf "$tgz" --numeric-owner)
+mkdir "$work/tgz" && tar -xzf "$tgz" -C "$work/tgz"
+doc=share/doc/vantaris
+expect "$tgz" "$( (printf '%s\n' bin/vantaris share/man/man1/vantaris.1.gz $doc/LICENSE
+  documents_of "$work/tgz/$top/$doc" | sed "s|^|$doc/|") | sed "s|^|$top/|" | sort)" "$(members "$listing")"
+check_documents "$tgz" "$work/tgz/$top" $doc share/man
+check_program "$tgz" "$work/tgz/$top/bin/vantaris"
+check_runs "$tgz" "$work/tgz/$top/bin/vantaris"
+echo "$tgz: $(du -b "$tgz" | cut -f1) bytes"
+
+# The Windows .zip: one top directory holding the program, the README, the
+# documents it links to and the licence. (tools/check_windows.sh runs the
+# program under wine.)
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)"
   exit $status
@@ -81,8 +270,18 @@ cmake --workflow --preset windows-package >build/packages-windows.log 2>&1 ||
   { cat build/packages-windows.log; exit 1; }
 zip=$(echo "$dir"/vantaris-*-win64.zip)
 top=$(basename "$zip" .zip)
-# unzip -l: a header of three lines, then length, date, time and name.
-expect "$zip" "$(printf '%s\n' LICENSE README.md vantaris.exe | sed "s|^|$top/|")" \
-  "$(unzip -l "$zip" | awk 'NR > 3 && $1 ~ /^[0-9]+$/ && NF == 4 { print $4 }' | grep -v '/$' | sort)"
+mkdir "$work/zip" && unzip -q "$zip" -d "$work/zip"
+# zipinfo: mode, version, system, size, type, method, date, time, name.
+expect "$zip" "$( (printf '%s\n' LICENSE vantaris.exe; documents_of "$work/zip/$top") | sed "s|^|$top/|" | sort)" \
+  "$(zipinfo "$zip" | awk 'NF == 9 && $1 ~ /^[-dl][-rwx]+$/ {
+      if ($1 ~ /^-/) print $9
+      if ($1 != "-rw-r--r--" && $1 != "-rwxr-xr-x") print "MODE: " $0 }' | sort)"
+check_documents "$zip" "$work/zip/$top" . -
+if x86_64-w64-mingw32-objdump -t "$work/zip/$top/vantaris.exe" | grep -qx 'no symbols' &&
+  ! x86_64-w64-mingw32-objdump -h "$work/zip/$top/vantaris.exe" | grep -q ' \.debug_'; then
+  echo "$zip: vantaris.exe stripped"
+else
+  fail "$zip: vantaris.exe not stripped"
+fi
 echo "$zip: $(du -b "$zip" | cut -f1) bytes"
 exit $status

@@ -2,7 +2,8 @@
 # Builds vantaris for 64-bit Windows (cmake --workflow --preset windows:
 # MinGW-w64, linked statically) and runs vantaris.exe under wine64:
 #
-#   full span      -2000..4000 with header lines: both files have the frozen SHA-256
+#   full span      -2000..4000 with header lines: both files have the frozen
+#                  SHA-256 of tests/data/frozen_canon.sha256
 #   dialogue       1999..2001 after two refused answers, one ending in CR LF:
 #                  standard output as the Linux build's once CR LF is turned
 #                  into LF, the files as tests/data/span_1999_2001
@@ -101,10 +102,8 @@ expect_canon() {
 start=$SECONDS
 run full '-2000\n4000\ny\n'
 [ "$ran" -eq 0 ] || fail "full span" "status $ran: $(cat "$work/full.err")"
-(cd "$work/full" && sha256sum -c --quiet) <<'EOF' || fail "full span" "SHA-256 differs"
-591677f179542b623a27f2ac90d1ca5e9ad760272b6a365db83677a780b05ca5  eclsolar.txt
-170e884033ec531171da4ba09570ab2a20a2565c3511899321d1091a5e0929f3  ecllunar.txt
-EOF
+(cd "$work/full" && sha256sum --check --quiet --strict "$root/tests/data/frozen_canon.sha256") ||
+  fail "full span" "SHA-256 differs from tests/data/frozen_canon.sha256"
 passed "full span: $(cd "$work/full" && sha256sum eclsolar.txt ecllunar.txt | tr '\n' ' ')"
 
 # The dialogue, against the Linux build.

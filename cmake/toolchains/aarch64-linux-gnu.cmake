@@ -3,7 +3,7 @@
 # sysroot:
 #
 #   cmake -S . -B build/aarch64 --toolchain cmake/toolchains/aarch64-linux-gnu.cmake \
-#         -DCMAKE_BUILD_TYPE=Release -DVANTARIS_BUILD_TESTS=OFF
+#         -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 #   qemu-aarch64 build/aarch64/vantaris
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)

@@ -5,7 +5,7 @@
 # beside any cross compiler: gcc-multilib conflicts with them.)
 #
 #   cmake -S . -B build/i686 --toolchain cmake/toolchains/i686-linux-gnu.cmake \
-#         -DCMAKE_BUILD_TYPE=Release -DVANTARIS_BUILD_TESTS=OFF
+#         -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)

@@ -8,12 +8,12 @@
 namespace vantaris::test {
 
 // The canon of the whole span, -2000..4000 with header lines, frozen by the
-// SHA-256 of its two files: no change may move one of their bytes.
+// SHA-256 of its two files: no change may move one of their bytes. The digests
+// stand in tests/data/frozen_canon.sha256, read by the build and by the check
+// scripts alike.
 inline constexpr const char* full_span_answers = "-2000\n4000\ny\n";
-inline constexpr const char* full_span_solar_sha256 =
-    "591677f179542b623a27f2ac90d1ca5e9ad760272b6a365db83677a780b05ca5";
-inline constexpr const char* full_span_lunar_sha256 =
-    "170e884033ec531171da4ba09570ab2a20a2565c3511899321d1091a5e0929f3";
+inline constexpr const char* full_span_solar_sha256 = VANTARIS_FULL_SPAN_SOLAR_SHA256;
+inline constexpr const char* full_span_lunar_sha256 = VANTARIS_FULL_SPAN_LUNAR_SHA256;
 
 // The answers that give the files of tests/data/span_1999_2001.
 inline constexpr const char* short_span_answers = "1999\n2001\ny\n";

@@ -1,0 +1,130 @@
+# The documents that are installed, found by following their links.
+#
+#   include(cmake/documents.cmake)
+#   vantaris_install_documents(README.md DESTINATION share/doc/vantaris)
+#
+#   cmake -DMARKDOWN=FILE -P cmake/documents.cmake
+#       prints the relative links of the Markdown FILE, one a line
+#       (tools/check_packages.sh checks with it that they resolve once installed)
+#
+# A link counts when it is relative: inline links and images ([text](target),
+# ![alt](target)), reference definitions ([name]: target) and HTML src= and
+# href=, outside code blocks and code spans. A link with a scheme (https:,
+# mailto:), an absolute path or only a #fragment leads elsewhere; the fragment
+# of any other is dropped.
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  cmake_minimum_required(VERSION 3.25)
+endif()
+
+# markdown_links(FILE OUT): the relative link targets of the Markdown FILE, in
+# the order they stand, in OUT.
+function(markdown_links file out)
+  file(READ "${file}" text)
+  # Fenced code blocks: from a line opening with ``` or ~~~ to the next such line.
+  string(PREPEND text "\n")
+  string(REGEX REPLACE "\n[ ]*(```|~~~)" "\n```" text "${text}")
+  set(prose "")
+  while(TRUE)
+    string(FIND "${text}" "\n```" open)
+    if(open EQUAL -1)
+      string(APPEND prose "${text}")
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${open} before)
+    string(APPEND prose "${before}\n")
+    math(EXPR after "${open} + 4")
+    string(SUBSTRING "${text}" ${after} -1 text)
+    string(FIND "${text}" "\n```" close)
+    if(close EQUAL -1)
+      break()
+    endif()
+    math(EXPR after "${close} + 4")
+    string(SUBSTRING "${text}" ${after} -1 text)
+    # The rest of the closing fence's line.
+    string(FIND "${text}" "\n" end)
+    if(end EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" ${end} -1 text)
+  endwhile()
+  string(REGEX REPLACE "`[^`]*`" "" prose "${prose}")
+
+  # The matches are taken without their brackets: a bracket in a list element
+  # would join it to the next.
+  set(targets "")
+  string(REPLACE "](" " LINK(" prose "${prose}")
+  string(REGEX MATCHALL " LINK\\([^)]*\\)" inline "${prose}")
+  foreach(link IN LISTS inline)
+    string(REGEX REPLACE "^ LINK\\([ \t\n]*(<[^>]*>|[^ \t\n)]*).*$" "\\1" target "${link}")
+    string(REGEX REPLACE "^<(.*)>$" "\\1" target "${target}")
+    list(APPEND targets "${target}")
+  endforeach()
+  string(REGEX REPLACE "\n[ ]?[ ]?[ ]?\\[[^]\n]+\\]:[ \t]*<?" "\n DEFINITION:" prose "${prose}")
+  string(REGEX MATCHALL "\n DEFINITION:[^ \t\n>]+" definitions "${prose}")
+  foreach(link IN LISTS definitions)
+    string(REGEX REPLACE "^\n DEFINITION:" "" target "${link}")
+    list(APPEND targets "${target}")
+  endforeach()
+  string(REGEX MATCHALL "(src|href)=\"[^\"]*\"" attributes "${prose}")
+  foreach(link IN LISTS attributes)
+    string(REGEX REPLACE "^[a-z]+=\"([^\"]*)\"$" "\\1" target "${link}")
+    list(APPEND targets "${target}")
+  endforeach()
+
+  set(relative "")
+  foreach(target IN LISTS targets)
+    string(REGEX REPLACE "[#?].*$" "" target "${target}")
+    string(REPLACE "%20" " " target "${target}")
+    if(target STREQUAL "" OR target MATCHES "^[A-Za-z][A-Za-z0-9+.-]*:" OR target MATCHES "^/")
+      continue()
+    endif()
+    list(APPEND relative "${target}")
+  endforeach()
+  set(${out} "${relative}" PARENT_SCOPE)
+endfunction()
+
+# vantaris_install_documents(FIRST DESTINATION DIR): installs the Markdown
+# page FIRST (relative to the source directory) under DIR, and every file of
+# the project that it links to, and so on through the pages linked, each at
+# its path relative to the source directory. A man page (a name ending in
+# .1 to .9) is installed as such elsewhere and not followed; a link that
+# leads to no file of the project installs nothing, and the package check
+# reports it.
+function(vantaris_install_documents first)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION" "")
+  set(pages "${first}")
+  set(files "${first}")
+  while(pages)
+    list(POP_FRONT pages page)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${page})
+    markdown_links(${PROJECT_SOURCE_DIR}/${page} targets)
+    cmake_path(GET page PARENT_PATH page_dir)
+    foreach(target IN LISTS targets)
+      cmake_path(APPEND page_dir "${target}" OUTPUT_VARIABLE path)
+      cmake_path(NORMAL_PATH path)
+      if(path MATCHES "^\\.\\./" OR path MATCHES "\\.[1-9]$" OR path IN_LIST files
+         OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${path} OR IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${path})
+        continue()
+      endif()
+      list(APPEND files "${path}")
+      if(path MATCHES "\\.md$")
+        list(APPEND pages "${path}")
+      endif()
+    endforeach()
+  endwhile()
+  foreach(path IN LISTS files)
+    cmake_path(GET path PARENT_PATH dir)
+    install(FILES ${PROJECT_SOURCE_DIR}/${path} DESTINATION ${arg_DESTINATION}/${dir})
+  endforeach()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  if(NOT DEFINED MARKDOWN)
+    message(FATAL_ERROR "usage: cmake -DMARKDOWN=FILE -P cmake/documents.cmake")
+  endif()
+  markdown_links("${MARKDOWN}" targets)
+  foreach(target IN LISTS targets)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${target}")
+  endforeach()
+endif()

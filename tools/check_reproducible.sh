@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the packages of the last commit twice, in two clones at different
+# paths, one after the other, the second with another umask (002 against 022)
+# and another time zone, and checks that the .deb, the .tar.gz and the .zip
+# (skipped, with a message, without MinGW-w64) come out byte for byte the
+# same. SOURCE_DATE_EPOCH is left to the build, which takes the time of the
+# last commit. Prints the SHA-256 of each package; exit status 1 and the
+# listings that differ when a package does.
+#
+#   tools/check_reproducible.sh
+#
+# Uncommitted changes are not in the clones. The .deb's maintainer comes from
+# DEBFULLNAME and DEBEMAIL, or is "vantaris package check
+# <package-check@vantaris.invalid>" (as in tools/check_packages.sh); the
+# clones are removed when the packages agree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+root=$PWD/build/reproducible
+rm -rf "$root"
+mkdir -p "$root"
+commit=$(git rev-parse --short HEAD)
+if [ -z "${DEBEMAIL:-}" ] || { [ -z "${DEBFULLNAME:-}" ] && [[ $DEBEMAIL != *'<'*'>' ]]; }; then
+  export DEBFULLNAME="vantaris package check" DEBEMAIL="package-check@vantaris.invalid"
+fi
+unset SOURCE_DATE_EPOCH
+
+windows=yes
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || windows=
+
+# build DIR UMASK TZ: clones the repository into DIR and makes its packages there.
+build() {
+  local dir=$1
+  git clone --quiet "$PWD" "$dir"
+  (
+    cd "$dir"
+    umask "$2"
+    export TZ=$3
+    cmake --workflow --preset package >../package.log 2>&1 || { cat ../package.log; exit 1; }
+    if [ -n "$windows" ]; then
+      cmake --workflow --preset windows-package >../windows-package.log 2>&1 ||
+        { cat ../windows-package.log; exit 1; }
+    fi
+  )
+  echo "$dir: packed at $(date -u '+%H:%M:%S') UTC (umask $2, TZ=$3)"
+}
+first=$root/first/vantaris
+second=$root/second-clone/at/another/path
+build "$first" 022 UTC0
+sleep 1
+build "$second" 002 JST-9
+
+# listing PACKAGE: its members with owner, mode, size and time.
+listing() {
+  case $1 in
+    *.deb) dpkg-deb -c "$1" && dpkg-deb -I "$1" ;;
+    *.tar.gz) tar -tvzf "$1" --numeric-owner ;;
+    *.zip) zipinfo -l "$1" ;;
+  esac
+}
+
+status=0
+packages=(vantaris_*.deb vantaris-*-Linux.tar.gz)
+[ -n "$windows" ] && packages+=(vantaris-*-win64.zip)
+for pattern in "${packages[@]}"; do
+  one=$(compgen -G "$first/build/packages/$pattern")
+  other=$(compgen -G "$second/build/packages/$pattern")
+  sum_one=$(sha256sum "$one" | cut -d' ' -f1)
+  sum_other=$(sha256sum "$other" | cut -d' ' -f1)
+  if [ "$sum_one" = "$sum_other" ]; then
+    echo "$(basename "$one"): the same in both builds, SHA-256 $sum_one"
+  else
+    echo "$(basename "$one"): DIFFERS: SHA-256 $sum_one and $sum_other"
+    diff <(listing "$one") <(listing "$other") || true
+    status=1
+  fi
+done
+[ -n "$windows" ] ||
+  echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)"
+if [ $status -eq 0 ]; then
+  rm -rf "$root"
+  echo "reproducible: the packages of commit $commit are the same from two clones"
+fi
+exit $status
