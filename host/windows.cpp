@@ -560,21 +560,24 @@ std::error_code target_file::put_in_place() {
     return {};
   }
   const DWORD failure = GetLastError();
-  if (failure == ERROR_FILE_NOT_FOUND) {
-    // No earlier file (a new canon, or one removed meanwhile): a rename puts
-    // the new one in place, and refuses a file made there meanwhile.
-    if (MoveFileExW(staged_.c_str(), whole_name_.c_str(), MOVEFILE_WRITE_THROUGH) == FALSE) {
-      return last_error();
-    }
-    placed(backup_);  // nothing earlier: no backup
-    return {};
-  }
   if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
     // The earlier file is under the backup's name already, the new one not
     // in place: the earlier one goes back under its own.
     MoveFileExW(spare_.c_str(), whole_name_.c_str(), MOVEFILE_WRITE_THROUGH);
+    return error_code_of(failure);
   }
-  return error_code_of(failure);  // held open by another program, ...
+  if (GetFileAttributesW(whole_name_.c_str()) != INVALID_FILE_ATTRIBUTES ||
+      GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return error_code_of(failure);  // held open by another program, ...
+  }
+  // No earlier file (a new canon, or one removed meanwhile), which
+  // ReplaceFileW refuses: a rename puts the new one in place, and refuses a
+  // file made there meanwhile.
+  if (MoveFileExW(staged_.c_str(), whole_name_.c_str(), MOVEFILE_WRITE_THROUGH) == FALSE) {
+    return last_error();
+  }
+  placed(backup_);  // nothing earlier: no backup
+  return {};
 }
 
 void target_file::placed(name_type& backup) {
