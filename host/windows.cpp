@@ -8,7 +8,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-#define _CRT_RAND_S  // rand_s: the system's random numbers, through the C library
+// rand_s: the system's random numbers, through the C library, which declares
+// it only when asked by this name.
+#define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #include <stdlib.h>
 #include <windows.h>
 
@@ -123,7 +125,10 @@ std::error_code error_code_of(DWORD error) {
 
 std::error_code last_error() { return error_code_of(GetLastError()); }
 
-HANDLE handle_of(std::intptr_t held) { return reinterpret_cast<HANDLE>(held); }
+// files.hpp keeps a handle as an integer, as it keeps a descriptor.
+HANDLE handle_of(std::intptr_t held) {
+  return reinterpret_cast<HANDLE>(held);  // NOLINT(performance-no-int-to-ptr)
+}
 std::intptr_t held_of(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 constexpr std::intptr_t no_handle = -1;  // INVALID_HANDLE_VALUE
 static_assert(sizeof(std::intptr_t) == sizeof(HANDLE));
@@ -486,6 +491,7 @@ std::error_code target_file::create() {
   return {};
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
 std::error_code target_file::write(const char* data, std::size_t size) {
   constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
   while (size > 0) {
