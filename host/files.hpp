@@ -44,6 +44,8 @@ struct file_identity {
 //
 // Every step after open() works relative to the directory held open, so
 // that renaming or replacing the directory's name meanwhile changes nothing.
+// Windows has no such calls: it names each file whole, in a directory held
+// open so that it cannot be renamed or removed meanwhile.
 // Not copyable; one object per file.
 class target_file {
  public:
@@ -87,6 +89,9 @@ class target_file {
   // Records the new file as in place, the earlier one (if any) under backup.
   void placed(name_type& backup);
 
+  // Windows, whose calls take whole names, keeps directory_name_ whole and
+  // names staged_, spare_ and backup_ whole in it; unnamed_ there says that
+  // the new file is to go when its handle closes.
   kind kind_ = kind::none;
   file_identity identity_;  // the file opened; for a fresh one, its directory
   bool character_device_ = false;
@@ -94,6 +99,7 @@ class target_file {
   std::intptr_t directory_ = -1;          // the directory, held open where the host can
   std::filesystem::path directory_name_;  // as reached from the current directory
   name_type leaf_;                        // the file's name in its directory
+  name_type whole_name_;                  // Windows: directory_name_ / leaf_
   std::intptr_t file_ = -1;               // the file written: descriptor or handle
   bool unnamed_ = false;                  // the new file has no name yet
   name_type staged_;                      // the new file's hidden name; empty while none
