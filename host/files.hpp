@@ -86,6 +86,9 @@ class target_file {
  private:
   using name_type = std::filesystem::path::string_type;
 
+  // Whether two names in one directory name one file, as the host compares names.
+  static bool same_leaf(const name_type& one, const name_type& other);
+
   // Records the new file as in place, the earlier one (if any) under backup.
   void placed(name_type& backup);
 
@@ -111,5 +114,22 @@ class target_file {
   bool placed_ = false;    // put_in_place() done and not undone
   int removal_slot_ = -1;  // in the interrupt handler's list; -1: not there
 };
+
+inline bool target_file::same_file_as(const target_file& other) const {
+  if (kind_ != other.kind_ || identity_ != other.identity_) {
+    return false;
+  }
+  switch (kind_) {
+    case kind::fresh:
+      return same_leaf(leaf_, other.leaf_);
+    case kind::regular:
+      return true;
+    case kind::special:
+      return !character_device_;
+    case kind::none:
+      break;
+  }
+  return false;
+}
 
 }  // namespace vantaris::host

@@ -400,22 +400,7 @@ std::error_code target_file::open(const char* name) {
   return std::make_error_code(std::errc::resource_unavailable_try_again);
 }
 
-bool target_file::same_file_as(const target_file& other) const {
-  if (kind_ != other.kind_ || identity_ != other.identity_) {
-    return false;
-  }
-  switch (kind_) {
-    case kind::fresh:
-      return leaf_ == other.leaf_;
-    case kind::regular:
-      return true;
-    case kind::special:
-      return !character_device_;
-    case kind::none:
-      break;
-  }
-  return false;
-}
+bool target_file::same_leaf(const name_type& one, const name_type& other) { return one == other; }
 
 std::error_code target_file::create() {
   if (kind_ == kind::special) {

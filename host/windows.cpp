@@ -444,21 +444,9 @@ std::error_code target_file::open(const char* name) {
   return std::make_error_code(std::errc::resource_unavailable_try_again);
 }
 
-bool target_file::same_file_as(const target_file& other) const {
-  if (kind_ != other.kind_ || identity_ != other.identity_) {
-    return false;
-  }
-  switch (kind_) {
-    case kind::fresh:  // Windows names are the same in upper and lower case
-      return CompareStringOrdinal(leaf_.c_str(), -1, other.leaf_.c_str(), -1, TRUE) == CSTR_EQUAL;
-    case kind::regular:
-      return true;
-    case kind::special:
-      return !character_device_;
-    case kind::none:
-      break;
-  }
-  return false;
+// Windows names are the same in upper and lower case.
+bool target_file::same_leaf(const name_type& one, const name_type& other) {
+  return CompareStringOrdinal(one.c_str(), -1, other.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 std::error_code target_file::create() {
