@@ -93,7 +93,7 @@ std::optional<canon_failure> disk_canon_output::begin() {
 
 std::vector<canon_failure> disk_canon_output::finish() {
   std::vector<canon_failure> failures;
-  failures.reserve(2);  // from here on nothing allocates
+  failures.reserve(2);  // so that recording a failure never allocates
   const auto failed = [&failures](canon_failure::step step, canon_file& file) {
     failures.push_back({.failed = step, .name = file.name(), .reason = file.error()});
   };
