@@ -59,6 +59,9 @@ class console {
 // The system's text for a reason: strerror's, which needs no memory, for
 // the C library's error numbers.
 const char* reason_text(const std::error_code& reason, std::string& storage) {
+  if (!reason) {
+    return "";  // a failure without one (the same file under two names)
+  }
   if (reason.category() == std::generic_category()) {
     return std::strerror(reason.value());
   }
