@@ -8,12 +8,16 @@
 namespace vantaris {
 
 bool canon_file::open() {
-  const std::error_code error = target_.open(name_);
+  const std::error_code error = host::target::open(files_, name_, target_);
   return !error || fail(error);
 }
 
+bool canon_file::same_file_as(const canon_file& other) const {
+  return target_ && other.target_ && target_->same_file_as(*other.target_);
+}
+
 bool canon_file::create() {
-  if (const std::error_code error = target_.create()) {
+  if (const std::error_code error = host::staged_file::make(*target_, staged_)) {
     return fail(error);
   }
   // malloc, not new: even a nothrow new throws (and catches) inside, and
@@ -47,20 +51,63 @@ void canon_file::write(const char* data, std::size_t size) {
   used_ += size;
 }
 
-bool canon_file::flush(bool durable) {
+bool canon_file::flush() { return flush_to(false); }
+
+bool canon_file::flush_durably() { return flush_to(true); }
+
+bool canon_file::flush_to(bool durable) {
   if (!error_ && used_ > 0 && write_out(buffer_, used_)) {
     used_ = 0;
   }
   if (!error_ && durable) {
-    if (const std::error_code error = target_.sync()) {
+    if (const std::error_code error = staged_->sync()) {
       fail(error);
     }
   }
   return !error_;
 }
 
+bool canon_file::seal() {
+  const std::error_code error = staged_->seal(sealed_);
+  if (error) {
+    return fail(error);
+  }
+  staged_.reset();
+  return true;
+}
+
+bool canon_file::place(host::leftovers& left) {
+  const std::error_code error = host::placement::place(*sealed_, placed_, left);
+  return !error || fail(error);
+}
+
+bool canon_file::leads_to_new_file_of(const canon_file& other) const {
+  return target_->now_leads_to(other.sealed_->identity());
+}
+
+void canon_file::undo(host::leftovers& left) {
+  placed_->undo(left);
+  placed_.reset();
+}
+
+void canon_file::commit(host::leftovers& left) { placed_->commit(left); }
+
+void canon_file::sync_directory() { placed_->sync_directory(); }
+
+void canon_file::discard(host::leftovers& left) {
+  if (placed_) {
+    return;
+  }
+  if (staged_) {
+    staged_->discard(left);
+  }
+  if (sealed_) {
+    sealed_->discard(left);
+  }
+}
+
 bool canon_file::write_out(const char* data, std::size_t size) {
-  const std::error_code error = target_.write(data, size);
+  const std::error_code error = staged_->write(data, size);
   return !error || fail(error);
 }
 
@@ -70,6 +117,28 @@ bool canon_file::fail(std::error_code error) {
   }
   return false;
 }
+
+namespace {
+
+// The failures a finish can have, at most: the main one and a leftover for
+// each step undone. Reserved first, so that recording one never allocates.
+constexpr std::size_t most_failures = 12;
+
+canon_failure::step step_of(host::leftover::kind what) {
+  switch (what) {
+    case host::leftover::kind::earlier_not_put_back:
+      return canon_failure::step::not_put_back;
+    case host::leftover::kind::new_not_removed:
+      return canon_failure::step::new_left;
+    case host::leftover::kind::hidden_not_removed:
+      return canon_failure::step::hidden_left;
+    case host::leftover::kind::backup_not_removed:
+      return canon_failure::step::backup_left;
+  }
+  return canon_failure::step::hidden_left;
+}
+
+}  // namespace
 
 std::optional<canon_failure> disk_canon_output::begin() {
   for (canon_file* file : {&solar_, &lunar_}) {
@@ -93,67 +162,70 @@ std::optional<canon_failure> disk_canon_output::begin() {
 
 std::vector<canon_failure> disk_canon_output::finish() {
   std::vector<canon_failure> failures;
-  failures.reserve(2);  // so that recording a failure never allocates
-  const auto failed = [&failures](canon_failure::step step, canon_file& file) {
-    failures.push_back({.failed = step, .name = file.name(), .reason = file.error()});
-  };
-  const auto discard_both = [this] {
-    solar_.target().discard();
-    lunar_.target().discard();
-  };
+  failures.reserve(most_failures);
+  host::leftovers left;
 
   // Where an earlier canon is at stake the new one is on the disk before it
   // takes its place. An interrupt meanwhile still removes everything new.
   const bool durable = solar_.replaces_earlier() || lunar_.replaces_earlier();
-  for (canon_file* file : {&solar_, &lunar_}) {
-    if (!file->flush(durable)) {
-      failed(canon_failure::step::write, *file);
-    }
-  }
-  if (!failures.empty()) {
-    discard_both();
-    return failures;
-  }
-
-  // The pair in one step: an interrupt now waits until both files are in
-  // place, or until the earlier ones are back.
-  const host::interrupts_deferred together;
-  for (canon_file* file : {&solar_, &lunar_}) {
-    if (const std::error_code error = file->target().complete()) {
-      file->fail(error);
-      failed(canon_failure::step::write, *file);
-    }
-  }
-  if (!failures.empty()) {
-    discard_both();
-    return failures;
-  }
-  if (const std::error_code error = solar_.target().put_in_place()) {
-    solar_.fail(error);
-    failed(canon_failure::step::replace, solar_);
-    discard_both();
-    return failures;
-  }
-  if (const std::error_code error = lunar_.target().put_in_place()) {
-    lunar_.fail(error);
-    failed(canon_failure::step::replace, lunar_);
-    if (const std::error_code back = solar_.target().put_back()) {
-      canon_failure& unpaired = failures.back();
-      unpaired.failed = canon_failure::step::unpaired;
-      unpaired.other = solar_.name();
-      unpaired.other_reason = back;
-      if (!solar_.target().kept_as().empty()) {
-        unpaired.kept_as = solar_.target().kept_as().c_str();
+  const auto each_file = [&](bool (canon_file::*step)()) {
+    for (canon_file* file : {&solar_, &lunar_}) {
+      if (!(file->*step)()) {
+        failures.push_back(
+            {.failed = canon_failure::step::write, .name = file->name(), .reason = file->error()});
       }
     }
-    discard_both();
-    return failures;
+  };
+  each_file(durable ? &canon_file::flush_durably : &canon_file::flush);
+  if (failures.empty()) {
+    each_file(&canon_file::seal);
   }
-  solar_.target().let_go();
-  lunar_.target().let_go();
-  if (durable) {
-    solar_.target().sync_directory();
-    lunar_.target().sync_directory();
+
+  if (failures.empty()) {
+    // The pair in one step: an interrupt now waits until both files are in
+    // place, or until the earlier ones are back.
+    const host::interrupts_deferred together;
+    canon_file* failed = nullptr;
+    if (!solar_.place(left)) {
+      failed = &solar_;
+    } else if (lunar_.leads_to_new_file_of(solar_)) {
+      // One file under both names, which the file system took for two.
+      solar_.undo(left);
+      failures.push_back({.failed = canon_failure::step::same_file,
+                          .name = solar_.name(),
+                          .other = lunar_.name()});
+    } else if (!lunar_.place(left)) {
+      failed = &lunar_;
+      solar_.undo(left);
+    } else {
+      solar_.commit(left);
+      lunar_.commit(left);
+      if (durable) {
+        solar_.sync_directory();
+        lunar_.sync_directory();
+      }
+    }
+    if (failed != nullptr) {
+      // Kept when nothing of it was moved: nothing put back failed, and what
+      // was opened is what is there.
+      bool kept = durable && failed->error() != host::file_errc::replaced_meanwhile;
+      for (const host::leftover& l : left) {
+        kept = kept && l.what != host::leftover::kind::earlier_not_put_back;
+      }
+      failures.push_back({.failed = failed->replaces_earlier() ? canon_failure::step::replace
+                                                               : canon_failure::step::create,
+                          .name = failed->name(),
+                          .reason = failed->error(),
+                          .earlier_kept = kept});
+    }
+  }
+  solar_.discard(left);
+  lunar_.discard(left);
+  for (const host::leftover& l : left) {
+    failures.push_back({.failed = step_of(l.what),
+                        .name = l.name,
+                        .reason = l.reason,
+                        .path = l.path != nullptr ? l.path->c_str() : nullptr});
   }
   return failures;
 }

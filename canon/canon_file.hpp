@@ -4,28 +4,31 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "canon/canon_output.hpp"
-#include "host/files.hpp"
+#include "host/file_system.hpp"
+#include "host/replacement.hpp"
 
 namespace vantaris {
 
-// One canon file on disk, written through a buffer into a host::target_file:
-// an earlier regular file is replaced only by a complete new one, a device or
-// FIFO is written in place, a directory is refused (host/files.hpp tells how).
-// Written in binary, so that the CR LF of the lines reaches the file
-// unchanged on every host. The first failure is kept and reported, so that a
-// lost canon is never taken for a finished one.
+// One canon file on disk, written through a buffer, in the stages of
+// host/replacement.hpp: its target, the staged new file, the sealed one, its
+// placement. An earlier regular file is replaced only by a complete new one, a
+// device or FIFO is written in place, a directory is refused. Written in
+// binary, so that the CR LF of the lines reaches the file unchanged on every
+// host. The first failure is kept and reported, so that a lost canon is
+// never taken for a finished one.
 class canon_file final : public canon_sink {
  public:
-  explicit canon_file(const char* name) : name_(name) {}
+  canon_file(host::file_system& files, const char* name) : files_(files), name_(name) {}
 
   // Opens the name; false when the canon cannot go there.
   bool open();
-  bool same_file_as(const canon_file& other) const { return target_.same_file_as(other.target_); }
+  bool same_file_as(const canon_file& other) const;
   // Whether an earlier regular file is at stake.
-  bool replaces_earlier() const { return target_.what() == host::target_file::kind::regular; }
+  bool replaces_earlier() const { return target_ && target_->replaces_earlier(); }
 
   // Makes the new file and its buffer.
   bool create();
@@ -33,21 +36,30 @@ class canon_file final : public canon_sink {
   // Appends bytes; a failure is kept for flush().
   void write(const char* data, std::size_t size) override;
 
-  // Writes out the buffer, and to the disk when durable. False when this or
-  // any earlier write failed.
-  bool flush(bool durable);
-
-  // The file, written and closed, ready to be put in place.
-  host::target_file& target() { return target_; }
-
-  // Fails the file with why the last host step failed; returns false.
-  bool fail(std::error_code error);
+  // Writes out the buffer; flush_durably() to the disk as well. False when
+  // this or any earlier write failed.
+  bool flush();
+  bool flush_durably();
+  // Closes the complete file under its hidden name.
+  bool seal();
+  // Puts it in place, the earlier file kept aside; what could not be undone
+  // is told in left.
+  bool place(host::leftovers& left);
+  // Whether this name now leads to the new file of other, in place.
+  bool leads_to_new_file_of(const canon_file& other) const;
+  void undo(host::leftovers& left);
+  void commit(host::leftovers& left);
+  void sync_directory();
+  // Removes whatever new file is not in place.
+  void discard(host::leftovers& left);
 
   const char* name() const { return name_; }
   // Why the first failing step failed.
   std::error_code error() const { return error_; }
 
  private:
+  bool fail(std::error_code error);
+  bool flush_to(bool durable);
   bool write_out(const char* data, std::size_t size);
 
   // A canon is about a megabyte: a buffer this size writes it in a few dozen
@@ -55,8 +67,13 @@ class canon_file final : public canon_sink {
   // the frame; where it cannot be had, a small one in the object does.
   static constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
+  host::file_system& files_;
   const char* name_;
-  host::target_file target_;
+  // The stages, in the order they come; each refers to the one before.
+  std::optional<host::target> target_;
+  std::optional<host::staged_file> staged_;
+  std::optional<host::sealed_file> sealed_;
+  std::optional<host::placement> placed_;
   struct release {
     void operator()(char* buffer) const { std::free(buffer); }
   };
@@ -74,14 +91,17 @@ class canon_file final : public canon_sink {
 // flushing to the disk is paid for only where an earlier canon is replaced.
 class disk_canon_output final : public canon_output {
  public:
+  explicit disk_canon_output(host::file_system& files = host::native_file_system())
+      : solar_(files, "eclsolar.txt"), lunar_(files, "ecllunar.txt") {}
+
   std::optional<canon_failure> begin() override;
   canon_sink& solar_file() override { return solar_; }
   canon_sink& lunar_file() override { return lunar_; }
   std::vector<canon_failure> finish() override;
 
  private:
-  canon_file solar_{"eclsolar.txt"};
-  canon_file lunar_{"ecllunar.txt"};
+  canon_file solar_;
+  canon_file lunar_;
 };
 
 }  // namespace vantaris

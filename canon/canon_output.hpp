@@ -41,23 +41,25 @@ void write_solar_record(canon_sink& solar_file, const event_time& event,
 void write_lunar_record(canon_sink& lunar_file, const event_time& event,
                         const syzygy_elements& elements);
 
-// What went wrong with a canon file.
+// What went wrong with a canon file, or what a failure left behind: each is
+// one line of the run's report.
 struct canon_failure {
   enum class step : std::uint8_t {
-    create,     // it cannot be created
-    same_file,  // it is the same file as other
-    write,      // writing it failed
-    replace,    // it could not be put in place; the earlier canon is kept
-    unpaired,   // it could not be put in place, and other, already in place,
-                // could not be undone: its earlier file is kept as kept_as,
-                // or, where it had none, the new one stays
+    create,        // it cannot be created (or put in place where there was none)
+    same_file,     // it is the same file as other
+    write,         // writing it failed
+    replace,       // it could not take the earlier file's place
+    not_put_back,  // its earlier file could not be put back after a failure: it is at path
+    new_left,      // its new file, where there was none, could not be removed after a failure
+    hidden_left,   // a hidden file of the run's could not be removed: it is at path
+    backup_left,   // it is in place, but its earlier file could not be removed: it is at path
   };
   step failed = step::create;
-  const char* name = nullptr;      // the canon file's name
-  std::error_code reason{};        // why, as the system said
-  const char* other = nullptr;     // same_file, unpaired: the other file's name
-  std::error_code other_reason{};  // unpaired: why other could not be undone
-  const char* kept_as = nullptr;   // unpaired: other's earlier file; null when none
+  const char* name = nullptr;   // the canon file's name
+  std::error_code reason{};     // why, as the system said
+  const char* other = nullptr;  // same_file: the other file's name
+  bool earlier_kept = false;    // create, replace: the earlier canon is as it was
+  const char* path = nullptr;   // not_put_back, hidden_left, backup_left
 };
 
 // canon_output: the two canon files of a run.
@@ -72,9 +74,9 @@ class canon_output {
   virtual canon_sink& lunar_file() = 0;
 
   // Completes both files and puts them in place of any earlier canon, both
-  // or neither. Empty when that is done; else one failure for each file that
-  // could not be written, or the replacement that failed (and then the
-  // earlier canon is kept, or a failure after it says what is not).
+  // or neither. Empty when that is done and nothing is left behind; else one
+  // failure for each file that could not be written, or the replacement that
+  // failed, then one for each thing that could not be undone or removed.
   virtual std::vector<canon_failure> finish() = 0;
 
  protected:

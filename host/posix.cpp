@@ -1,8 +1,10 @@
-// The host interface on POSIX systems: descriptors, signals, poll, and the
-// file operations relative to a directory descriptor. On Linux a new file
-// starts without a name (O_TMPFILE) and an earlier one is exchanged with it in
-// one step (renameat2 RENAME_EXCHANGE); elsewhere, and where those are
-// refused, a hidden name and a hard-link backup do the same.
+// The host interface on POSIX systems: descriptors, signals, poll, and the file
+// primitives, every one relative to a directory held open. Linux adds files
+// made without a name (O_TMPFILE, named through /proc/self/fd), the exchange
+// of two names and the rename that keeps its destination (renameat2), and
+// random bytes from getrandom; built with VANTARIS_PORTABLE_POSIX, or on
+// another system, none of them is used, and the replacement's fallbacks do
+// their work.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,15 +16,21 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "host/files.hpp"
+#include "host/file_system.hpp"
 #include "host/process.hpp"
 
-#ifdef __linux__
+#if defined(__linux__) && !defined(VANTARIS_PORTABLE_POSIX)
+#define VANTARIS_LINUX_EXTRAS 1
 #include <sys/random.h>
+#include <sys/vfs.h>
 #endif
 
 namespace vantaris::host {
@@ -32,31 +40,58 @@ namespace {
 namespace fs = std::filesystem;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code error_of(std::errc e) { return std::make_error_code(e); }
+
+// ---------------------------------------------------------------- signals
 
 // The hidden files an interrupted run removes, each a name in a directory
-// held open. Entries change only while interrupts are deferred, and the
-// handler only reads them.
+// held open. A slot is filled, then published by its directory; the handler
+// reads only published ones. Both happen with interrupts deferred.
 struct removal {
-  std::atomic<int> directory{-1};
-  std::atomic<const char*> name{nullptr};
+  std::atomic<int> directory{-1};  // -1: free
+  std::array<char, NAME_MAX + 1> name{};
 };
-std::array<removal, 4> removals{};
-static_assert(std::atomic<const char*>::is_always_lock_free);
+std::array<removal, 6> removals{};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// The signals that end a run and that the run cleans up after.
-constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
-
-sigset_t ending_signal_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : ending_signals) {
-    sigaddset(&set, signal);
+// The signals that end a run and that the run cleans up after: those whose
+// default is to end the process, less those a fault raises (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT), which end it as they are, and
+// SIGPIPE and SIGXFSZ, which are ignored.
+std::vector<int> ending_signals() {
+  std::vector<int> signals = {
+      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+#ifdef SIGVTALRM
+      SIGVTALRM,
+#endif
+#ifdef SIGPROF
+      SIGPROF,
+#endif
+#ifdef SIGXCPU
+      SIGXCPU,
+#endif
+#ifdef SIGIO
+      SIGIO,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+      SIGEMT,
+#endif
+  };
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    signals.push_back(signal);
   }
-  return set;
+#endif
+  return signals;
 }
 
-// Removes the registered files, then ends the process by the same signal:
+// Removes the listed files, then ends the process by the same signal:
 // SA_RESETHAND has put back the default action, and the signal raised here
 // stays pending until the handler returns, since it is blocked meanwhile.
 extern "C" void remove_and_end(int signal) {
@@ -85,69 +120,223 @@ void hold_closed_standard_descriptors() {
 sigset_t saved_mask;     // the mask before the outermost interrupts_deferred
 int deferral_depth = 0;  // interrupts_deferred objects alive
 
-// Lists a hidden file for removal on interrupt; the slot, or -1 when the
-// list is full. Called with interrupts deferred.
-int register_removal(int directory, const std::string& name) {
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].name.load() == nullptr) {
-      removals[i].directory.store(directory);
-      removals[i].name.store(name.c_str());
-      return static_cast<int>(i);
+// ---------------------------------------------------------------- files
+
+constexpr int max_links = 40;  // as the system counts a loop
+
+// Whether a link may be followed: in a sticky directory that everyone may
+// write, only one that belongs to the caller or to the directory's owner, as
+// Linux's protected_symlinks has it, whatever that is set to.
+std::error_code may_follow(int directory, const struct stat& link) {
+  struct stat held {};
+  if (::fstat(directory, &held) != 0) {
+    return last_error();
+  }
+  const bool shared = (held.st_mode & S_ISVTX) != 0 && (held.st_mode & S_IWOTH) != 0;
+  if (shared && link.st_uid != ::geteuid() && link.st_uid != held.st_uid) {
+    return make_error_code(file_errc::foreign_link);
+  }
+  return {};
+}
+
+std::error_code read_link(int directory, const std::string& name, std::string& text) {
+  // The size lstat gives may fall short (0 for some of /proc's links).
+  text.assign(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlinkat(directory, name.c_str(), text.data(), text.size());
+    if (length < 0) {
+      return last_error();
     }
+    if (static_cast<std::size_t>(length) < text.size()) {
+      text.resize(static_cast<std::size_t>(length));
+      return text.empty() ? error_of(std::errc::no_such_file_or_directory) : std::error_code{};
+    }
+    if (text.size() >= 65536) {
+      return error_of(std::errc::filename_too_long);
+    }
+    text.resize(2 * text.size());
   }
-  return -1;
 }
 
-void unregister_removal(int& slot) {
-  if (slot >= 0) {
-    removals[static_cast<std::size_t>(slot)].name.store(nullptr);
-    slot = -1;
+int open_directory(int at, const char* name) {
+  int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) {  // may be searched, not read
+    fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
-}
-
-// Tries at a free hidden name before giving up.
-constexpr int max_attempts = 100;
-
-constexpr std::size_t suffix_length = 6;
-
-// Writes new random letters and digits over the last suffix_length
-// characters of name, in place: no allocation.
-void reroll(std::string& name) {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::array<unsigned char, suffix_length> random{};
-  bool filled = false;
-#ifdef __linux__
-  filled = ::getrandom(random.data(), random.size(), GRND_NONBLOCK) ==
-           static_cast<ssize_t>(random.size());
 #endif
-  if (!filled) {
-    // The exclusive create settles a clash; this only makes one unlikely.
-    static unsigned counter = 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    auto seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                (static_cast<unsigned long long>(::getpid()) << 32U) ^ ++counter;
-    for (unsigned char& byte : random) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      byte = static_cast<unsigned char>(seed >> 56U);
+  return fd;
+}
+
+// Where a name leads: its directory, held open, and its last component
+// there, no link in it. The walk goes one component at a time, each through
+// the directory before it and examined without following; a link is followed
+// only when may_follow allows it, by reading it and walking on from its
+// directory. So every link followed is one the caller may trust, and what is
+// decided is decided from what was opened.
+struct location {
+  int directory = -1;       // owned by the caller on success
+  fs::path directory_name;  // as reached from the current directory
+  std::string leaf;
+  bool exists = false;
+  struct stat status {};  // of the leaf, when it exists
+#ifdef VANTARIS_LINUX_EXTRAS
+  int magic_directory = -1;  // the last link followed, where it is one of /proc's
+  std::string magic_name;
+#endif
+};
+
+void push_components(const std::string& path, std::vector<std::string>& pending) {
+  // Pushed in reverse, the first on top. A path that ends in "/" names a
+  // directory: its last component is ".", which is refused as one.
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    std::string part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    } else if (end == path.size() && !path.empty()) {
+      parts.emplace_back(".");  // a trailing "/" or "/."
     }
+    start = end + 1;
   }
-  const std::size_t start = name.size() - suffix_length;
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    name[start + i] = alphabet[random[i] % (sizeof alphabet - 1)];
-  }
+  pending.insert(pending.end(), parts.rbegin(), parts.rend());
 }
 
-// ".<leaf>.XXXXXX": a name for a new file or a backup beside leaf.
-std::string hidden_name(const std::string& leaf) {
-  std::string name = "." + leaf + "." + std::string(suffix_length, 'X');
-  reroll(name);
-  return name;
+std::error_code walk(const char* name, location& at) {
+  std::vector<std::string> pending;
+  push_components(name, pending);
+  int directory = open_directory(AT_FDCWD, name[0] == '/' ? "/" : ".");
+  if (directory < 0) {
+    return last_error();
+  }
+  at.directory_name = name[0] == '/' ? "/" : "";
+  const auto fail = [&](std::error_code error) {
+    ::close(directory);
+    return error;
+  };
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    const bool last = pending.empty();
+    if (last && (part == "." || part == "..")) {
+      return fail(error_of(std::errc::is_a_directory));
+    }
+    struct stat status {};
+    if (part != ".." && ::fstatat(directory, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && last) {
+        at.directory = directory;
+        at.leaf = part;
+        at.exists = false;
+        return {};
+      }
+      return fail(last_error());
+    }
+    if (part != ".." && S_ISLNK(status.st_mode)) {
+      if (++links > max_links) {
+        return fail(error_of(std::errc::too_many_symbolic_link_levels));
+      }
+      std::string text;
+      std::error_code error = may_follow(directory, status);
+      if (!error) {
+        error = read_link(directory, part, text);
+      }
+      if (error) {
+        return fail(error);
+      }
+#ifdef VANTARIS_LINUX_EXTRAS
+      struct statfs kind {};
+      if (at.magic_directory >= 0) {
+        ::close(at.magic_directory);
+        at.magic_directory = -1;
+      }
+      if (::fstatfs(directory, &kind) == 0 && kind.f_type == 0x9fa0 /* PROC_SUPER_MAGIC */) {
+        at.magic_directory = ::dup(directory);
+        at.magic_name = part;
+      }
+#endif
+      push_components(text, pending);
+      if (text[0] == '/') {
+        const int root = open_directory(AT_FDCWD, "/");
+        if (root < 0) {
+          return fail(last_error());
+        }
+        ::close(directory);
+        directory = root;
+        at.directory_name = "/";
+      }
+      continue;
+    }
+    if (last) {
+      at.directory = directory;
+      at.leaf = part;
+      at.exists = true;
+      at.status = status;
+      return {};
+    }
+    const int next = open_directory(directory, part.c_str());
+    if (next < 0) {
+      if (errno == ELOOP && ++links <= max_links) {
+        pending.push_back(part);  // became a link meanwhile: examined again
+        continue;
+      }
+      return fail(last_error());
+    }
+    ::close(directory);
+    directory = next;
+    at.directory_name /= part;
+  }
+  return fail(error_of(std::errc::no_such_file_or_directory));  // an empty name
 }
 
-#if defined(__linux__) && defined(O_TMPFILE)
-// "/proc/self/fd/N": the name by which an unnamed file is given one.
+file_identity identity_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The open file of a device or FIFO, written through from now on: its
+// O_NONBLOCK (which kept opening it from waiting) dropped.
+std::error_code take_special(int fd, const struct stat& status, found_target& found) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const std::error_code error = last_error();
+    ::close(fd);
+    return error;
+  }
+  found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
+  found.identity = identity_of(status);
+  found.file = fd;
+  return {};
+}
+
+// Decides from the file opened at the end of the walk.
+std::error_code decide(int fd, found_target& found) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const std::error_code error = last_error();
+    ::close(fd);
+    return error;
+  }
+  if (S_ISREG(status.st_mode)) {
+    ::close(fd);  // opened for writing only to know that it may be written
+    found.kind = target_kind::regular;
+    found.identity = identity_of(status);
+    found.attributes = {static_cast<std::uint32_t>(status.st_mode) & 0777U,
+                        static_cast<std::uint32_t>(status.st_uid),
+                        static_cast<std::uint32_t>(status.st_gid)};
+    return {};
+  }
+  if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+    return take_special(fd, status, found);
+  }
+  ::close(fd);
+  return S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
+                                 : error_of(std::errc::no_such_device_or_address);
+}
+
+#ifdef VANTARIS_LINUX_EXTRAS
+// "/proc/self/fd/N": the name by which a file made without one is given one.
 std::array<char, 32> self_link(int fd) {
   std::array<char, 32> link{};
   std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", fd);
@@ -155,64 +344,334 @@ std::array<char, 32> self_link(int fd) {
 }
 #endif
 
-bool exists_at(int directory, const std::string& name) {
-  struct stat status {};
-  return ::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
-// The rename that swaps two names, where the host has one; false with errno
-// EINVAL where it has none.
-bool exchange(int directory, const std::string& from, const std::string& to) {
-#if defined(__linux__) && defined(RENAME_EXCHANGE)
-  return ::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) == 0;
-#else
-  errno = EINVAL;
-  return false;
-#endif
-}
-
-// Whether errno says that the kernel or the file system lacks an operation,
-// rather than that the operation failed.
-bool unsupported(int error) {
-#if ENOTSUP != EOPNOTSUPP
-  if (error == ENOTSUP) {
-    return true;
+class posix_file_system final : public file_system {
+ public:
+  std::error_code open_target(const char* name, found_target& found) override;
+  std::error_code make_file(const found_target& target, const file_name& hidden,
+                            native_handle& file, bool& named) override;
+  std::error_code write(native_handle file, const char* data, std::size_t size) override;
+  std::error_code sync(native_handle file) override {
+    return ::fsync(file) == 0 ? std::error_code{} : last_error();
   }
-#endif
-  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
-}
+  std::error_code name_file(native_handle file, const directory& where,
+                            const file_name& name) override;
+  std::error_code close(native_handle file) override {
+    // After EINTR the descriptor is gone all the same (Linux, and POSIX 2024).
+    return ::close(file) == 0 || errno == EINTR ? std::error_code{} : last_error();
+  }
+  std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
+                           const file_name& spare, bool& earlier_at_spare) override;
+  std::error_code link(const directory& where, const file_name& from,
+                       const file_name& to) override {
+    return ::linkat(where.handle, from.c_str(), where.handle, to.c_str(), 0) == 0
+               ? std::error_code{}
+               : last_error();
+  }
+  std::error_code rename(const directory& where, const file_name& from, const file_name& to,
+                         at_destination existing) override;
+  std::error_code remove(const directory& where, const file_name& name) override {
+    return ::unlinkat(where.handle, name.c_str(), 0) == 0 ? std::error_code{} : last_error();
+  }
+  std::error_code identify(const directory& where, const file_name& name,
+                           file_identity& identity) override {
+    struct stat status {};
+    if (::fstatat(where.handle, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      return last_error();
+    }
+    identity = identity_of(status);
+    return {};
+  }
+};
 
-// Where there is no exchange: keeps the earlier file leaf under the hidden
-// name spare (rerolled while taken), by a hard link, or, where links are
-// refused, by moving it aside (then, for a moment, leaf is free).
-std::error_code keep_aside(int directory, const std::string& leaf, std::string& spare) {
-  for (int attempt = 0; attempt < max_attempts; ++attempt, reroll(spare)) {
-    if (::linkat(directory, leaf.c_str(), directory, spare.c_str(), 0) == 0) {
+std::error_code posix_file_system::open_target(const char* name, found_target& found) {
+  // A name that changes between the walk and the open is walked again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    location at;
+    std::error_code error = walk(name, at);
+#ifdef VANTARIS_LINUX_EXTRAS
+    struct magic_guard {
+      location& at;
+      ~magic_guard() {
+        if (at.magic_directory >= 0) {
+          ::close(at.magic_directory);
+        }
+      }
+    } magic{at};
+#endif
+    if (error) {
+      return error;
+    }
+    const auto keep_directory = [&]() -> std::error_code {
+      struct stat held {};
+      if (::fstat(at.directory, &held) != 0) {
+        const std::error_code failed = last_error();
+        ::close(at.directory);
+        return failed;
+      }
+      found.where = {at.directory, std::move(at.directory_name), identity_of(held)};
+      found.leaf = std::move(at.leaf);
       return {};
+    };
+    if (!at.exists) {
+#ifdef VANTARIS_LINUX_EXTRAS
+      // A link of /proc's (/dev/stderr, /proc/self/fd/2) leads to an open
+      // file, which may have no name to walk to (a pipe): the system follows it.
+      if (at.magic_directory >= 0) {
+        ::close(at.directory);
+        const int fd = ::openat(at.magic_directory, at.magic_name.c_str(),
+                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+          return last_error();
+        }
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
+          ::close(fd);  // a file that no longer has a name cannot be replaced
+          return error_of(std::errc::no_such_file_or_directory);
+        }
+        return take_special(fd, status, found);
+      }
+#endif
+      found.kind = target_kind::fresh;
+      error = keep_directory();
+      found.identity = found.where.identity;
+      return error;
     }
-    const int link_error = errno;
-    if (link_error == EEXIST) {
-      continue;
+    if (S_ISBLK(at.status.st_mode)) {  // never opened: opening one may start a device
+      ::close(at.directory);
+      return make_error_code(file_errc::block_device);
     }
-    if (!unsupported(link_error) && link_error != EPERM && link_error != EMLINK) {
-      return {link_error, std::generic_category()};
+    const int fd = ::openat(at.directory, at.leaf.c_str(),
+                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      error = last_error();
+      if (errno == ELOOP || errno == ENOENT) {
+        ::close(at.directory);
+        continue;  // became a link, or went, since the walk
+      }
+      if (errno == ENXIO) {
+        // A FIFO without a reader: its writer is opened by make_file, once
+        // the two names are known to be two files, and waits there.
+        struct stat status {};
+        if (::fstatat(at.directory, at.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISFIFO(status.st_mode)) {
+          found.kind = target_kind::fifo;
+          found.identity = identity_of(status);
+          return keep_directory();
+        }
+      }
+      ::close(at.directory);
+      return error;
     }
-    if (!exists_at(directory, spare)) {
-      return ::renameat(directory, leaf.c_str(), directory, spare.c_str()) == 0 ? std::error_code{}
-                                                                                : last_error();
+    error = decide(fd, found);
+    if (error || found.kind != target_kind::regular) {
+      ::close(at.directory);
+      return error;
+    }
+    return keep_directory();
+  }
+  return error_of(std::errc::resource_unavailable_try_again);
+}
+
+std::error_code posix_file_system::make_file(const found_target& target, const file_name& hidden,
+                                             native_handle& file, bool& named) {
+  const int directory = target.where.handle;
+  if (target.kind == target_kind::fifo) {
+    const int fd =
+        ::openat(directory, target.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      return last_error();
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || identity_of(status) != target.identity) {
+      ::close(fd);
+      return make_error_code(file_errc::replaced_meanwhile);
+    }
+    file = fd;
+    named = true;
+    return {};
+  }
+  int fd = -1;
+  named = true;
+#ifdef VANTARIS_LINUX_EXTRAS
+  // A file without a name, of which a killed process leaves nothing. It can
+  // be given one later only through /proc, so it is used where that is there.
+  fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    if (::access(self_link(fd).data(), F_OK) == 0) {
+      named = false;
+    } else {
+      ::close(fd);
+      fd = -1;
+    }
+  } else if (!unsupported(last_error()) && errno != EISDIR) {  // EISDIR: a kernel before O_TMPFILE
+    return last_error();
+  }
+#endif
+  if (fd < 0) {
+    fd = ::openat(directory, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
+    if (fd < 0) {
+      return last_error();
     }
   }
-  return std::make_error_code(std::errc::file_exists);
+  const auto undo = [&](std::error_code error) {
+    ::close(fd);
+    if (named) {
+      ::unlinkat(directory, hidden.c_str(), 0);
+    }
+    return error;
+  };
+  if (target.kind == target_kind::regular) {
+    // What the user had passes on: the owner and group where the run may give
+    // them (root; a group the user is in), and the permission bits, where
+    // they are not already so (a file system without modes refuses any).
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+      return undo(last_error());
+    }
+    const file_attributes& earlier = target.attributes;
+    if (made.st_uid != earlier.owner || made.st_gid != earlier.group) {
+      if (::fchown(fd, earlier.owner, earlier.group) != 0 && made.st_gid != earlier.group) {
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), earlier.group));
+      }
+      ::fstat(fd, &made);  // a change of owner may clear bits
+    }
+    if ((made.st_mode & 07777U) != earlier.mode && ::fchmod(fd, earlier.mode) != 0) {
+      return undo(last_error());
+    }
+  }
+  file = fd;
+  return {};
+}
+
+std::error_code posix_file_system::write(native_handle file, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(file, data, size);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return last_error();
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::error_code posix_file_system::name_file(native_handle file, const directory& where,
+                                             const file_name& name) {
+#ifdef VANTARIS_LINUX_EXTRAS
+  return ::linkat(AT_FDCWD, self_link(file).data(), where.handle, name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0
+             ? std::error_code{}
+             : last_error();
+#else
+  static_cast<void>(file);
+  static_cast<void>(where);
+  static_cast<void>(name);
+  return error_of(std::errc::function_not_supported);
+#endif
+}
+
+std::error_code posix_file_system::exchange(const directory& where, const file_name& staged,
+                                            const file_name& leaf, const file_name& /*spare*/,
+                                            bool& earlier_at_spare) {
+  earlier_at_spare = false;
+#if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_EXCHANGE)
+  return ::renameat2(where.handle, staged.c_str(), where.handle, leaf.c_str(), RENAME_EXCHANGE) == 0
+             ? std::error_code{}
+             : last_error();
+#else
+  static_cast<void>(where);
+  static_cast<void>(staged);
+  static_cast<void>(leaf);
+  return error_of(std::errc::function_not_supported);
+#endif
+}
+
+std::error_code posix_file_system::rename(const directory& where, const file_name& from,
+                                          const file_name& to, at_destination existing) {
+  if (existing == at_destination::keep) {
+#if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_NOREPLACE)
+    return ::renameat2(where.handle, from.c_str(), where.handle, to.c_str(), RENAME_NOREPLACE) == 0
+               ? std::error_code{}
+               : last_error();
+#else
+    return error_of(std::errc::function_not_supported);
+#endif
+  }
+  return ::renameat(where.handle, from.c_str(), where.handle, to.c_str()) == 0 ? std::error_code{}
+                                                                               : last_error();
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------- the interface
+
+file_system& native_file_system() {
+  static posix_file_system files;
+  return files;
+}
+
+std::string shown_path(const fs::path& name) { return name.native(); }
+
 void remove_new_files() {
-  for (const auto& entry : removals) {
-    const char* name = entry.name.load();
-    if (name != nullptr) {
-      ::unlinkat(entry.directory.load(), name, 0);
+  for (auto& entry : removals) {
+    const int directory = entry.directory.load();
+    if (directory >= 0) {
+      ::unlinkat(directory, entry.name.data(), 0);
     }
+  }
+}
+
+removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
+  if (name.size() >= NAME_MAX + 1) {
+    return;
+  }
+  for (std::size_t i = 0; i < removals.size(); ++i) {
+    if (removals[i].directory.load() < 0) {
+      std::memcpy(removals[i].name.data(), name.c_str(), name.size() + 1);
+      removals[i].directory.store(where.handle);
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+removal_on_interrupt::~removal_on_interrupt() {
+  if (slot_ >= 0) {
+    removals[static_cast<std::size_t>(slot_)].directory.store(-1);
+  }
+}
+
+removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
+    : slot_(std::exchange(other.slot_, -1)) {}
+
+removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
+  if (this != &other) {
+    if (slot_ >= 0) {
+      removals[static_cast<std::size_t>(slot_)].directory.store(-1);
+    }
+    slot_ = std::exchange(other.slot_, -1);
+  }
+  return *this;
+}
+
+void fill_random(unsigned char* bytes, std::size_t size) {
+#ifdef VANTARIS_LINUX_EXTRAS
+  if (::getrandom(bytes, size, GRND_NONBLOCK) == static_cast<ssize_t>(size)) {
+    return;
+  }
+#endif
+  static unsigned counter = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  auto seed = static_cast<unsigned long long>(now.tv_nsec) ^
+              (static_cast<unsigned long long>(::getpid()) << 32U) ^ ++counter;
+  for (std::size_t i = 0; i < size; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    bytes[i] = static_cast<unsigned char>(seed >> 56U);
   }
 }
 
@@ -227,9 +686,9 @@ void prepare_process() {
 
   struct sigaction cleanup {};
   cleanup.sa_handler = remove_and_end;
-  cleanup.sa_mask = ending_signal_set();                           // one clean-up at a time
+  sigfillset(&cleanup.sa_mask);                                    // one clean-up at a time
   cleanup.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);  // SA_RESETHAND is the sign bit
-  for (const int signal : ending_signals) {
+  for (const int signal : ending_signals()) {
     struct sigaction previous {};
     // A signal ignored at start (nohup, a background job) stays ignored.
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
@@ -238,10 +697,13 @@ void prepare_process() {
   }
 }
 
+// Every signal that can be held is: those that end the process, and the rest,
+// which only wait a moment.
 interrupts_deferred::interrupts_deferred() {
   if (deferral_depth++ == 0) {
-    const sigset_t set = ending_signal_set();
-    ::sigprocmask(SIG_BLOCK, &set, &saved_mask);
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &saved_mask);
   }
 }
 
@@ -263,345 +725,6 @@ std::error_code wait_for_input(std::FILE* in) {
     if (errno != EINTR) {
       return last_error();
     }
-  }
-}
-
-target_file::~target_file() {
-  discard();
-  if (directory_ >= 0) {
-    ::close(static_cast<int>(directory_));
-  }
-}
-
-namespace {
-
-// Follows name's symbolic links one by one to the directory in which it
-// ends, opened, and the name there; found tells whether that name exists.
-// Each link is read relative to the directory it lies in.
-struct location {
-  int directory = -1;
-  fs::path directory_name;
-  fs::path leaf;
-  bool found = false;
-  struct stat status {};  // of the leaf, when found
-};
-
-std::error_code locate(const char* name, location& where) {
-  constexpr int max_links = 40;  // as the system counts a loop
-  fs::path path = name;
-  for (int links = 0;; ++links) {
-    where.directory_name = path.parent_path();
-    where.leaf = path.filename();
-    if (where.leaf.empty() || where.leaf == "." || where.leaf == "..") {
-      return std::make_error_code(std::errc::is_a_directory);
-    }
-    const char* directory = where.directory_name.empty() ? "." : where.directory_name.c_str();
-    int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#ifdef O_PATH
-    if (fd < 0 && errno == EACCES) {
-      fd = ::open(directory, O_PATH | O_DIRECTORY | O_CLOEXEC);  // may not be read, only used
-    }
-#endif
-    if (fd < 0) {
-      return last_error();
-    }
-    if (::fstatat(fd, where.leaf.c_str(), &where.status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) {
-        const std::error_code error = last_error();
-        ::close(fd);
-        return error;
-      }
-      where.directory = fd;
-      where.found = false;
-      return {};
-    }
-    if (!S_ISLNK(where.status.st_mode)) {
-      where.directory = fd;
-      where.found = true;
-      return {};
-    }
-    // The size lstat gives may fall short (0 for some of /proc's links).
-    std::string to(std::max<std::size_t>(static_cast<std::size_t>(where.status.st_size), 255) + 1,
-                   '\0');
-    ssize_t length = 0;
-    while ((length = ::readlinkat(fd, where.leaf.c_str(), to.data(), to.size())) >= 0 &&
-           static_cast<std::size_t>(length) == to.size() && to.size() < 65536) {
-      to.resize(2 * to.size());
-    }
-    const std::error_code error = last_error();
-    ::close(fd);
-    if (length < 0) {
-      return error;
-    }
-    if (static_cast<std::size_t>(length) == to.size()) {
-      return std::make_error_code(std::errc::filename_too_long);
-    }
-    if (links == max_links) {
-      return std::make_error_code(std::errc::too_many_symbolic_link_levels);  // a loop
-    }
-    to.resize(static_cast<std::size_t>(length));
-    const fs::path next = to;
-    path = next.is_absolute() ? next : where.directory_name / next;
-  }
-}
-
-}  // namespace
-
-std::error_code target_file::open(const char* name) {
-  // A name that changes between the open and the location is tried again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
-      return last_error();  // a directory, a file that may not be written, a loop ...
-    }
-    struct stat opened {};
-    if (fd >= 0) {
-      if (::fstat(fd, &opened) != 0) {
-        const std::error_code error = last_error();
-        ::close(fd);
-        return error;
-      }
-      identity_ = {static_cast<std::uint64_t>(opened.st_dev),
-                   static_cast<std::uint64_t>(opened.st_ino)};
-      if (!S_ISREG(opened.st_mode)) {  // a device or a FIFO: written through this descriptor
-        kind_ = kind::special;
-        character_device_ = S_ISCHR(opened.st_mode);
-        file_ = fd;
-        return {};
-      }
-      ::close(fd);
-    }
-    location where;
-    if (const std::error_code error = locate(name, where)) {
-      return error;
-    }
-    const bool same =
-        where.found && where.status.st_dev == opened.st_dev && where.status.st_ino == opened.st_ino;
-    if ((fd < 0 && !where.found) || (fd >= 0 && same)) {
-      directory_ = where.directory;
-      directory_name_ = std::move(where.directory_name);
-      leaf_ = where.leaf.native();
-      if (fd >= 0) {
-        kind_ = kind::regular;
-        permissions_ = static_cast<unsigned>(opened.st_mode) & 0777U;
-        return {};
-      }
-      struct stat directory {};
-      if (::fstat(where.directory, &directory) != 0) {
-        return last_error();
-      }
-      kind_ = kind::fresh;
-      identity_ = {static_cast<std::uint64_t>(directory.st_dev),
-                   static_cast<std::uint64_t>(directory.st_ino)};
-      return {};
-    }
-    ::close(where.directory);
-  }
-  return std::make_error_code(std::errc::resource_unavailable_try_again);
-}
-
-bool target_file::same_leaf(const name_type& one, const name_type& other) { return one == other; }
-
-std::error_code target_file::create() {
-  if (kind_ == kind::special) {
-    return {};
-  }
-  const int directory = static_cast<int>(directory_);
-  int fd = -1;
-#if defined(__linux__) && defined(O_TMPFILE)
-  // A file without a name, of which a killed process leaves nothing. It can
-  // be given one later only through /proc, so it is used where that is there.
-  fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    if (::access(self_link(fd).data(), F_OK) == 0) {
-      unnamed_ = true;
-    } else {
-      ::close(fd);
-      fd = -1;
-    }
-  } else if (!unsupported(errno) && errno != EISDIR) {  // EISDIR: a kernel before O_TMPFILE
-    return last_error();
-  }
-#endif
-  if (fd < 0) {
-    staged_ = hidden_name(leaf_);
-    // Created and listed at once, so that no interrupt leaves it behind.
-    const interrupts_deferred whole;
-    for (int attempt = 0; attempt < max_attempts; ++attempt, reroll(staged_)) {
-      fd = ::openat(directory, staged_.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd >= 0 || errno != EEXIST) {
-        break;
-      }
-    }
-    if (fd < 0) {
-      const std::error_code error = last_error();
-      staged_.clear();
-      return error;
-    }
-    removal_slot_ = register_removal(directory, staged_);
-  }
-  file_ = fd;
-  // Only the permission bits pass on: a setuid or setgid bit, or the sticky
-  // bit, on a file now owned by whoever runs the program would be a gift.
-  if (kind_ == kind::regular && ::fchmod(fd, static_cast<mode_t>(permissions_)) != 0) {
-    return last_error();
-  }
-  return {};
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
-std::error_code target_file::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(static_cast<int>(file_), data, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return last_error();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-std::error_code target_file::sync() {
-  if (kind_ == kind::special || file_ < 0) {
-    return {};
-  }
-  return ::fsync(static_cast<int>(file_)) == 0 ? std::error_code{} : last_error();
-}
-
-std::error_code target_file::complete() {
-  std::error_code error;
-  if (kind_ != kind::special) {
-    spare_ = hidden_name(leaf_);
-    kept_as_.reserve((directory_name_ / spare_).native().size());
-  }
-#if defined(__linux__) && defined(O_TMPFILE)
-  if (unnamed_) {
-    const int directory = static_cast<int>(directory_);
-    const auto self = self_link(static_cast<int>(file_));
-    name_type name = hidden_name(leaf_);
-    const interrupts_deferred whole;
-    for (int attempt = 0; attempt < max_attempts; ++attempt, reroll(name)) {
-      if (::linkat(AT_FDCWD, self.data(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        staged_ = std::move(name);
-        removal_slot_ = register_removal(directory, staged_);
-        unnamed_ = false;
-        break;
-      }
-      if (errno != EEXIST) {
-        error = last_error();
-        break;
-      }
-    }
-  }
-#endif
-  if (file_ >= 0) {
-    if (::close(static_cast<int>(file_)) != 0 && !error) {
-      error = last_error();
-    }
-    file_ = -1;
-  }
-  return error;
-}
-
-std::error_code target_file::put_in_place() {
-  if (kind_ == kind::special) {
-    placed_ = true;
-    return {};
-  }
-  const int directory = static_cast<int>(directory_);
-  if (exchange(directory, staged_, leaf_)) {
-    placed(staged_);  // the earlier file now has the hidden name
-    return {};
-  }
-  if (errno != ENOENT && !unsupported(errno)) {
-    return last_error();  // a mount point, a name held by another owner ...
-  }
-  if (!exists_at(directory, leaf_)) {  // nothing earlier: no backup
-    if (::renameat(directory, staged_.c_str(), directory, leaf_.c_str()) != 0) {
-      return last_error();
-    }
-    placed(backup_);
-    return {};
-  }
-  if (const std::error_code error = keep_aside(directory, leaf_, spare_)) {
-    return error;
-  }
-  if (::renameat(directory, staged_.c_str(), directory, leaf_.c_str()) != 0) {
-    const std::error_code error = last_error();
-    // Whether linked or moved aside, renaming it back restores the name.
-    ::renameat(directory, spare_.c_str(), directory, leaf_.c_str());
-    return error;
-  }
-  placed(spare_);
-  return {};
-}
-
-void target_file::placed(name_type& backup) {
-  {
-    const interrupts_deferred dropping;
-    unregister_removal(removal_slot_);
-  }
-  if (&backup != &backup_) {
-    backup_.swap(backup);
-  }
-  staged_.clear();
-  placed_ = true;
-  if (!backup_.empty()) {  // within the room that complete() made
-    kept_as_ = directory_name_.native();
-    if (!kept_as_.empty()) {
-      kept_as_ += '/';
-    }
-    kept_as_ += backup_;
-  }
-}
-
-std::error_code target_file::put_back() {
-  if (!placed_ || kind_ == kind::special) {
-    return {};
-  }
-  const int directory = static_cast<int>(directory_);
-  if (backup_.empty() ? ::unlinkat(directory, leaf_.c_str(), 0) != 0
-                      : ::renameat(directory, backup_.c_str(), directory, leaf_.c_str()) != 0) {
-    return last_error();  // the backup stays where kept_as() says
-  }
-  backup_.clear();
-  placed_ = false;
-  return {};
-}
-
-void target_file::let_go() {
-  if (!backup_.empty()) {
-    ::unlinkat(static_cast<int>(directory_), backup_.c_str(), 0);
-    backup_.clear();
-  }
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it flushes the directory
-void target_file::sync_directory() {
-  // Best effort: the files are in place whatever the answer, and a file
-  // system that cannot flush a directory (or one opened only for lookups)
-  // says so with EINVAL or EBADF.
-  if (directory_ >= 0) {
-    ::fsync(static_cast<int>(directory_));
-  }
-}
-
-void target_file::discard() {
-  if (file_ >= 0) {
-    ::close(static_cast<int>(file_));
-    file_ = -1;
-  }
-  unnamed_ = false;
-  if (!staged_.empty()) {
-    const interrupts_deferred whole;
-    ::unlinkat(static_cast<int>(directory_), staged_.c_str(), 0);
-    unregister_removal(removal_slot_);
-    staged_.clear();
   }
 }
 

@@ -1,10 +1,43 @@
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdio>
 
 namespace vantaris {
+
+namespace detail {
+
+// A line gathered in a fixed buffer and written when it is full or done, so
+// that a message is one write as a rule and never cut.
+class line_buffer {
+ public:
+  explicit line_buffer(std::FILE* out) : out_(out) {}
+  void append(char c) {
+    if (used_ == text_.size()) {
+      write_out();
+    }
+    text_[used_++] = c;
+  }
+  void append(const char* text) {
+    for (; *text != '\0'; ++text) {
+      append(*text);
+    }
+  }
+  void write_out() {
+    std::fwrite(text_.data(), 1, used_, out_);
+    std::fflush(out_);
+    used_ = 0;
+  }
+
+ private:
+  std::FILE* out_;
+  std::array<char, 1024> text_{};
+  std::size_t used_ = 0;
+};
+
+}  // namespace detail
 
 // diagnostic<N>: a line the program writes to standard error, as the printf
 // format of what follows "vantaris: ", with exactly N conversions, each "%s".
@@ -42,46 +75,53 @@ inline constexpr diagnostic<1> read_error_message = "error reading standard inpu
 inline constexpr diagnostic<2> cannot_create_message = "cannot create %s: %s";
 inline constexpr diagnostic<2> same_file_message = "%s and %s are the same file";
 inline constexpr diagnostic<2> write_error_message = "error writing %s: %s";
-inline constexpr diagnostic<2> cannot_replace_message =
+inline constexpr diagnostic<2> cannot_replace_message = "cannot replace %s: %s";
+// The same two when nothing of the earlier canon was moved or lost.
+inline constexpr diagnostic<2> cannot_create_kept_message =
+    "cannot create %s: %s; the earlier canon is kept";
+inline constexpr diagnostic<2> cannot_replace_kept_message =
     "cannot replace %s: %s; the earlier canon is kept";
-// The second file could not be put in place, nor the first put back as it was.
-inline constexpr diagnostic<5> cannot_put_back_message =
-    "cannot replace %s: %s, nor put the earlier %s back: %s; it is kept as %s";
-inline constexpr diagnostic<4> cannot_remove_new_message =
-    "cannot replace %s: %s, nor remove the new %s: %s";
+// What a failure could not undo, or a run could not remove, each after the
+// failure or on its own.
+inline constexpr diagnostic<3> not_put_back_message =
+    "cannot put the earlier %s back: %s; it is kept as %s";
+inline constexpr diagnostic<2> new_left_message = "cannot remove the new %s: %s";
+inline constexpr diagnostic<2> hidden_left_message = "cannot remove %s: %s";
+inline constexpr diagnostic<3> backup_left_message = "cannot remove the earlier %s, kept as %s: %s";
 inline constexpr diagnostic<0> out_of_memory_message = "out of memory";
 inline constexpr diagnostic<1> internal_error_message = "internal error: %s";
 
 inline constexpr const char* diagnostic_formats[] = {
-    input_ended_message.format(),     read_error_message.format(),
-    cannot_create_message.format(),   same_file_message.format(),
-    write_error_message.format(),     cannot_replace_message.format(),
-    cannot_put_back_message.format(), cannot_remove_new_message.format(),
-    out_of_memory_message.format(),   internal_error_message.format(),
+    input_ended_message.format(),        read_error_message.format(),
+    cannot_create_message.format(),      same_file_message.format(),
+    write_error_message.format(),        cannot_replace_message.format(),
+    cannot_create_kept_message.format(), cannot_replace_kept_message.format(),
+    not_put_back_message.format(),       new_left_message.format(),
+    hidden_left_message.format(),        backup_left_message.format(),
+    out_of_memory_message.format(),      internal_error_message.format(),
 };
 
-// report: one line "vantaris: ..." on err, written at once, with no memory
-// allocated (it reports running out of it). Returns 1, the exit status of a
-// failed run.
+// report: one line "vantaris: ..." on err, written at once and whole, however
+// long its texts, with no memory allocated (it reports running out of it).
+// Returns 1, the exit status of a failed run.
 template <std::size_t N, typename... Texts>
 requires(sizeof...(Texts) == N && (std::convertible_to<Texts, const char*> &&
                                    ...)) int report(std::FILE* err, diagnostic<N> message,
                                                     Texts... texts) {
-  char line[512];
-  if constexpr (N == 0) {
-    std::snprintf(line, sizeof line, "%s", message.format());
-  } else {
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"  // checked by diagnostic<N> instead
-#endif
-    std::snprintf(line, sizeof line, message.format(), static_cast<const char*>(texts)...);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+  const std::array<const char*, N + 1> pieces{static_cast<const char*>(texts)..., nullptr};
+  detail::line_buffer line(err);
+  line.append("vantaris: ");
+  std::size_t next = 0;
+  for (const char* c = message.format(); *c != '\0'; ++c) {
+    if (*c == '%') {
+      line.append(pieces[next++]);
+      ++c;  // the 's'
+    } else {
+      line.append(*c);
+    }
   }
-  std::fprintf(err, "vantaris: %s\n", line);
-  std::fflush(err);
+  line.append('\n');
+  line.write_out();
   return 1;
 }
 

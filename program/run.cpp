@@ -7,6 +7,7 @@
 #include "canon/candidates.hpp"
 #include "canon/canon_file.hpp"
 #include "canon/records.hpp"
+#include "host/file_system.hpp"
 #include "program/diagnostics.hpp"
 #include "program/dialogue.hpp"
 
@@ -57,13 +58,16 @@ class console {
 };
 
 // The system's text for a reason: strerror's, which needs no memory, for
-// the C library's error numbers.
+// the C library's error numbers, and the file primitives' own.
 const char* reason_text(const std::error_code& reason, std::string& storage) {
   if (!reason) {
     return "";  // a failure without one (the same file under two names)
   }
   if (reason.category() == std::generic_category()) {
     return std::strerror(reason.value());
+  }
+  if (reason.category() == host::file_category()) {
+    return host::file_error_text(reason.value());
   }
   storage = reason.message();
   return storage.c_str();
@@ -73,25 +77,26 @@ const char* reason_text(const std::error_code& reason, std::string& storage) {
 int report(std::FILE* err, const canon_failure& failure) {
   std::string storage;
   const char* reason = reason_text(failure.reason, storage);
+  const char* name = failure.name;
   switch (failure.failed) {
     case canon_failure::step::create:
-      return report(err, cannot_create_message, failure.name, reason);
+      return failure.earlier_kept ? report(err, cannot_create_kept_message, name, reason)
+                                  : report(err, cannot_create_message, name, reason);
     case canon_failure::step::same_file:
-      return report(err, same_file_message, failure.name, failure.other);
+      return report(err, same_file_message, name, failure.other);
     case canon_failure::step::write:
-      return report(err, write_error_message, failure.name, reason);
+      return report(err, write_error_message, name, reason);
     case canon_failure::step::replace:
-      return report(err, cannot_replace_message, failure.name, reason);
-    case canon_failure::step::unpaired: {
-      std::string other_storage;
-      const char* other_reason = reason_text(failure.other_reason, other_storage);
-      if (failure.kept_as != nullptr) {
-        return report(err, cannot_put_back_message, failure.name, reason, failure.other,
-                      other_reason, failure.kept_as);
-      }
-      return report(err, cannot_remove_new_message, failure.name, reason, failure.other,
-                    other_reason);
-    }
+      return failure.earlier_kept ? report(err, cannot_replace_kept_message, name, reason)
+                                  : report(err, cannot_replace_message, name, reason);
+    case canon_failure::step::not_put_back:
+      return report(err, not_put_back_message, name, reason, failure.path);
+    case canon_failure::step::new_left:
+      return report(err, new_left_message, name, reason);
+    case canon_failure::step::hidden_left:
+      return report(err, hidden_left_message, failure.path, reason);
+    case canon_failure::step::backup_left:
+      return report(err, backup_left_message, name, failure.path, reason);
   }
   return 1;
 }

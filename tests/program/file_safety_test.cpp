@@ -312,23 +312,32 @@ TEST(FileSafety, SmallStack) {
   EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
 }
 
-// Two runs at once in one directory: each file is always a whole canon of one
-// of them, the later to finish winning.
+// Two runs at once in one directory: the first to finish puts its pair in
+// place; the other finds the names taken meanwhile and says so, leaving that
+// pair whole.
 TEST(FileSafety, OverlappingRuns) {
-  const scratch_dir dir;
-  running_program full_span(dir.path(), {.output_capacity = 4096});
-  full_span.give_input(test::full_span_answers);
-  ASSERT_TRUE(full_span.wait_until_blocked());
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "over an earlier canon" : "in an empty directory");
+    const scratch_dir dir;
+    if (earlier) {
+      write_earlier_canon(dir.path());
+    }
+    running_program full_span(dir.path(), {.output_capacity = 4096});
+    full_span.give_input(test::full_span_answers);
+    ASSERT_TRUE(full_span.wait_until_blocked());
 
-  const auto short_run = run_vantaris(dir.path(), test::short_span_answers);
-  ASSERT_EQ(short_run.status, 0);
-  EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
-  EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
+    const auto short_run = run_vantaris(dir.path(), test::short_span_answers);
+    ASSERT_EQ(short_run.status, 0);
 
-  EXPECT_EQ(full_span.finish().status, 0);
-  EXPECT_EQ(test::sha256_of_file(dir.path() / solar), test::full_span_solar_sha256);
-  EXPECT_EQ(test::sha256_of_file(dir.path() / lunar), test::full_span_lunar_sha256);
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar}));
+    const auto late = full_span.finish();
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(late.err, error_line(earlier ? "cannot replace eclsolar.txt: Another file took "
+                                             "its place during the run"
+                                           : "cannot create eclsolar.txt: File exists"));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar}));
+    EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
+    EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/file_system.hpp"
 #include "support/frozen_canon.hpp"
 #include "support/sha256.hpp"
 
@@ -111,42 +112,44 @@ TEST(Run, EveryFileThatFailedIsNamedBelowTheProgress) {
   EXPECT_FALSE(output.files.solar.text.empty());
 }
 
-// A replacement that failed says whether the earlier canon is kept, and
-// where it is when it could not be put back.
+// Each failure of a replacement, and each thing it left behind, is one line
+// that says what became of the earlier canon and where what was left is,
+// however long its name.
 TEST(Run, FailedReplacementSaysWhatBecameOfTheEarlierCanon) {
   const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
   const std::error_code io = std::make_error_code(std::errc::io_error);
+  const std::error_code changed = host::file_errc::replaced_meanwhile;
+  const std::string deep = std::string(600, 'd') + "/.eclsolar.txt.Ab12Cd";
+  using step = canon_failure::step;
   struct outcome {
     canon_failure failure;
-    const char* message;
+    std::string message;
   };
   const outcome outcomes[] = {
-      {{.failed = canon_failure::step::replace, .name = "eclsolar.txt", .reason = busy},
-       "vantaris: cannot replace eclsolar.txt: Device or resource busy; the earlier canon is "
-       "kept\n"},
-      {{.failed = canon_failure::step::unpaired,
-        .name = "ecllunar.txt",
-        .reason = busy,
-        .other = "eclsolar.txt",
-        .other_reason = io,
-        .kept_as = "out/.eclsolar.txt.Ab12Cd"},
-       "vantaris: cannot replace ecllunar.txt: Device or resource busy, nor put the earlier "
-       "eclsolar.txt back: Input/output error; it is kept as out/.eclsolar.txt.Ab12Cd\n"},
-      {{.failed = canon_failure::step::unpaired,
-        .name = "ecllunar.txt",
-        .reason = busy,
-        .other = "eclsolar.txt",
-        .other_reason = io},
-       "vantaris: cannot replace ecllunar.txt: Device or resource busy, nor remove the new "
-       "eclsolar.txt: Input/output error\n"},
+      {{.failed = step::replace, .name = "eclsolar.txt", .reason = busy, .earlier_kept = true},
+       "cannot replace eclsolar.txt: Device or resource busy; the earlier canon is kept"},
+      {{.failed = step::replace, .name = "eclsolar.txt", .reason = changed},
+       "cannot replace eclsolar.txt: Another file took its place during the run"},
+      {{.failed = step::create, .name = "ecllunar.txt", .reason = busy, .earlier_kept = true},
+       "cannot create ecllunar.txt: Device or resource busy; the earlier canon is kept"},
+      {{.failed = step::create, .name = "ecllunar.txt", .reason = busy},
+       "cannot create ecllunar.txt: Device or resource busy"},
+      {{.failed = step::not_put_back, .name = "eclsolar.txt", .reason = io, .path = deep.c_str()},
+       "cannot put the earlier eclsolar.txt back: Input/output error; it is kept as " + deep},
+      {{.failed = step::new_left, .name = "eclsolar.txt", .reason = io},
+       "cannot remove the new eclsolar.txt: Input/output error"},
+      {{.failed = step::hidden_left, .name = "eclsolar.txt", .reason = io, .path = ".x.Ab12Cd"},
+       "cannot remove .x.Ab12Cd: Input/output error"},
+      {{.failed = step::backup_left, .name = "eclsolar.txt", .reason = io, .path = deep.c_str()},
+       "cannot remove the earlier eclsolar.txt, kept as " + deep + ": Input/output error"},
   };
   for (const outcome& o : outcomes) {
-    SCOPED_TRACE(o.message);
+    SCOPED_TRACE(o.message.substr(0, 60));
     failing_output output;
     output.finish_failures = {o.failure};
     const run_result run = run_in_process("2000\n2000\ny\n", output);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, o.message);
+    EXPECT_EQ(run.err, "vantaris: " + o.message + "\n");
     EXPECT_EQ(run.out.find("Done."), std::string::npos);
   }
 }

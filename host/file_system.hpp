@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// The file primitives the replacement of a canon is built from (replacement.hpp),
+// one implementation for each host (posix.cpp, windows.cpp). Each does one
+// thing, checks what it did, and returns the reason it failed, or no error;
+// none of them decides what a failure means for the canon. Tests put a
+// file_system of their own between the two, to fail any call at will.
+namespace vantaris::host {
+
+// An open file or directory: a descriptor on POSIX, a HANDLE on Windows.
+#if defined(_WIN32)
+using native_handle = void*;
+inline constexpr native_handle no_handle = nullptr;  // INVALID_HANDLE_VALUE is never kept
+#else
+using native_handle = int;
+inline constexpr native_handle no_handle = -1;
+#endif
+
+// A name within a directory, as the host's calls take it.
+using file_name = std::filesystem::path::string_type;
+
+// What tells two names for one file from two files: device and inode on
+// POSIX, volume serial number and file index on Windows.
+struct file_identity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+
+// What a new file takes over from the earlier one it replaces: its
+// permission bits (read, write, execute; never setuid, setgid or sticky) and,
+// where the run may give them, its owner and group. Windows: its attributes.
+struct file_attributes {
+  std::uint32_t mode = 0;   // POSIX: & 0777; Windows: the attributes a canon keeps
+  std::uint32_t owner = 0;  // POSIX user and group ids
+  std::uint32_t group = 0;
+};
+
+// What open_target found at a name, its links followed.
+enum class target_kind : std::uint8_t {
+  fresh,             // nothing there yet: a new file is made
+  regular,           // an earlier regular file: replaced
+  character_device,  // written in place (/dev/null, a terminal)
+  fifo,              // written in place
+};
+
+// A directory held open for the run, so that every name in it is reached
+// through it even if it is renamed meanwhile.
+struct directory {
+  native_handle handle = no_handle;
+  std::filesystem::path name;  // as reached from the current directory ("" for it)
+  file_identity identity;
+};
+
+struct found_target {
+  target_kind kind = target_kind::fresh;
+  file_identity identity;  // of the file; for a fresh one, of its directory
+  directory where;         // fresh, regular: where the name leads
+  file_name leaf;          // fresh, regular: the file's name there
+  native_handle file =
+      no_handle;               // device, FIFO: open for writing (a FIFO without a reader: none yet)
+  file_attributes attributes;  // regular
+};
+
+// How rename treats a file at the new name.
+enum class at_destination : std::uint8_t {
+  replace,  // replaced
+  keep,     // the rename fails with EEXIST; unsupported where the host has no such rename
+};
+
+class file_system {
+ public:
+  virtual ~file_system() = default;
+
+  // Opens name once, following its links as the kernel would, and says what
+  // it leads to. A link in a sticky world-writable directory is followed only
+  // when it belongs to the caller or to the directory's owner. A directory,
+  // a block device and a file that may not be written are refused.
+  virtual std::error_code open_target(const char* name, found_target& found) = 0;
+
+  // Makes the new file for target: for a fresh or regular one, in its
+  // directory, with no name where the host can (named then false), else
+  // created exclusively as hidden (EEXIST: taken), and with the earlier
+  // file's attributes; for a FIFO without a reader, its writer (waiting for
+  // one), checked to be the FIFO opened.
+  virtual std::error_code make_file(const found_target& target, const file_name& hidden,
+                                    native_handle& file, bool& named) = 0;
+
+  virtual std::error_code write(native_handle file, const char* data, std::size_t size) = 0;
+
+  // Flushes a file, or a directory's names, to the disk.
+  virtual std::error_code sync(native_handle file) = 0;
+
+  // Gives a file made without a name the name in where (EEXIST: taken).
+  virtual std::error_code name_file(native_handle file, const directory& where,
+                                    const file_name& name) = 0;
+
+  virtual std::error_code close(native_handle file) = 0;
+
+  // Puts staged under leaf in one step, the file there going to a hidden
+  // name: staged itself where the host swaps two names (POSIX), spare where
+  // it moves the earlier file aside (Windows); earlier_at_spare tells which.
+  // A half-done step is undone before a failure is returned.
+  virtual std::error_code exchange(const directory& where, const file_name& staged,
+                                   const file_name& leaf, const file_name& spare,
+                                   bool& earlier_at_spare) = 0;
+
+  // A second name, to, for the file from (no link followed).
+  virtual std::error_code link(const directory& where, const file_name& from,
+                               const file_name& to) = 0;
+
+  virtual std::error_code rename(const directory& where, const file_name& from, const file_name& to,
+                                 at_destination existing) = 0;
+
+  virtual std::error_code remove(const directory& where, const file_name& name) = 0;
+
+  // The identity of what name in where is (no link followed); ENOENT: nothing.
+  virtual std::error_code identify(const directory& where, const file_name& name,
+                                   file_identity& identity) = 0;
+
+ protected:
+  file_system() = default;
+  file_system(const file_system&) = default;
+  file_system& operator=(const file_system&) = default;
+};
+
+// The host's file system, names taken relative to the current directory.
+file_system& native_file_system();
+
+// Whether an error says that the host or the file system lacks an operation
+// (EINVAL, ENOSYS, EOPNOTSUPP and their kin), rather than that it failed.
+bool unsupported(std::error_code error);
+
+// A name as messages show it: bytes as they are on POSIX, the ANSI code page
+// on Windows.
+std::string shown_path(const std::filesystem::path& name);
+
+// Reasons of the file primitives' own, beside the system's.
+enum class file_errc : std::uint8_t {
+  replaced_meanwhile = 1,  // what is at the name is no longer what was opened
+  block_device,            // a block device is never written over
+  foreign_link,            // another user's link in a sticky world-writable directory
+};
+const std::error_category& file_category();
+inline std::error_code make_error_code(file_errc e) {
+  return {static_cast<int>(e), file_category()};
+}
+// The text of a file_errc, without allocating.
+const char* file_error_text(int value);
+
+}  // namespace vantaris::host
+
+template <>
+struct std::is_error_code_enum<vantaris::host::file_errc> : std::true_type {};

@@ -1,0 +1,524 @@
+#include "host/replacement.hpp"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace vantaris::host {
+
+namespace {
+
+constexpr std::size_t suffix_length = 6;
+
+// Tries at a free hidden name before giving up (EEXIST).
+constexpr int max_attempts = 100;
+
+std::error_code error_of(std::errc e) { return std::make_error_code(e); }
+
+bool is(std::error_code error, std::errc e) { return error == error_of(e); }
+
+class file_category_impl final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "vantaris file"; }
+  std::string message(int value) const override { return file_error_text(value); }
+};
+
+}  // namespace
+
+const std::error_category& file_category() {
+  static const file_category_impl category;
+  return category;
+}
+
+const char* file_error_text(int value) {
+  switch (static_cast<file_errc>(value)) {
+    case file_errc::replaced_meanwhile:
+      return "Another file took its place during the run";
+    case file_errc::block_device:
+      return "Is a block device";
+    case file_errc::foreign_link:
+      return "Another user's link in a shared directory";
+  }
+  return "Unknown error";
+}
+
+bool unsupported(std::error_code error) {
+  if (error.category() != std::generic_category()) {
+    return false;
+  }
+  switch (error.value()) {
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+      return true;
+    default:
+      return false;
+  }
+}
+
+hidden_name::hidden_name(const directory& where, const file_name& leaf) {
+  name_.reserve(leaf.size() + 2 + suffix_length);
+  name_ += '.';
+  name_ += leaf;
+  name_ += '.';
+  name_.append(suffix_length, 'X');
+  shown_ = shown_path(where.name / name_);
+  reroll();
+}
+
+void hidden_name::reroll() {
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, suffix_length> random{};
+  fill_random(random.data(), random.size());
+  for (std::size_t i = 0; i < suffix_length; ++i) {
+    const char letter = alphabet[random[i] % (sizeof alphabet - 1)];
+    name_[name_.size() - suffix_length + i] = static_cast<file_name::value_type>(letter);
+    shown_[shown_.size() - suffix_length + i] = letter;
+  }
+}
+
+namespace {
+
+// Tries step with name, and with other letters while the name is taken.
+template <typename Step>
+std::error_code with_free_name(hidden_name& name, Step step) {
+  for (int attempt = 1;; ++attempt, name.reroll()) {
+    const std::error_code error = step();
+    if (!is(error, std::errc::file_exists) || attempt == max_attempts) {
+      return error;
+    }
+  }
+}
+
+}  // namespace
+
+// target
+
+std::error_code target::open(file_system& files, const char* name, std::optional<target>& opened) {
+  found_target found;
+  if (const std::error_code error = files.open_target(name, found)) {
+    return error;
+  }
+  opened.emplace(files, name, std::move(found));
+  return {};
+}
+
+target::target(file_system& files, const char* name, found_target&& found)
+    : files_(files), name_(name), found_(std::move(found)) {}
+
+target::~target() {
+  if (found_.file != no_handle) {
+    files_.close(found_.file);
+  }
+  if (found_.where.handle != no_handle) {
+    files_.close(found_.where.handle);
+  }
+}
+
+bool target::same_file_as(const target& other) const {
+  if (found_.kind != other.found_.kind || found_.identity != other.found_.identity) {
+    return false;
+  }
+  switch (found_.kind) {
+    case target_kind::fresh:
+      return found_.leaf == other.found_.leaf;
+    case target_kind::regular:
+    case target_kind::fifo:
+      return true;
+    case target_kind::character_device:
+      return false;
+  }
+  return false;
+}
+
+bool target::now_leads_to(const file_identity& file) const {
+  if (found_.kind != target_kind::fresh) {
+    return false;  // a file that was there then is told apart by its identity
+  }
+  file_identity now;
+  return !files_.identify(found_.where, found_.leaf, now) && now == file;
+}
+
+// staged_file
+
+std::error_code staged_file::make(target& where, std::optional<staged_file>& staged) {
+  const found_target& found = where.found_;
+  if (found.kind == target_kind::character_device ||
+      (found.kind == target_kind::fifo && found.file != no_handle)) {
+    staged.emplace(where, found.file, std::nullopt);
+    return {};
+  }
+  native_handle file = no_handle;
+  bool named = false;
+  if (found.kind == target_kind::fifo) {
+    // Its writer, opened now that the two names are known to be two files.
+    if (const std::error_code error = where.files_.make_file(found, {}, file, named)) {
+      return error;
+    }
+    where.found_.file = file;
+    staged.emplace(where, file, std::nullopt);
+    return {};
+  }
+  hidden_name hidden(found.where, found.leaf);
+  // Made and listed at once, so that no interrupt leaves a hidden one behind.
+  const interrupts_deferred whole;
+  if (const std::error_code error = with_free_name(
+          hidden, [&] { return where.files_.make_file(found, hidden.name(), file, named); })) {
+    return error;
+  }
+  if (named) {
+    staged.emplace(where, file, std::move(hidden));
+  } else {
+    staged.emplace(where, file, std::nullopt);
+  }
+  return {};
+}
+
+staged_file::staged_file(target& where, native_handle file, std::optional<hidden_name> hidden)
+    : target_(where), file_(file), hidden_(std::move(hidden)) {
+  if (hidden_) {
+    removal_ = removal_on_interrupt(where.found_.where, hidden_->name());
+  }
+}
+
+staged_file::~staged_file() {
+  leftovers ignored;  // only after a failure already reported, or an exception
+  discard(ignored);
+}
+
+std::error_code staged_file::write(const char* data, std::size_t size) {
+  return target_.files_.write(file_, data, size);
+}
+
+std::error_code staged_file::sync() {
+  if (target_.kind() != target_kind::fresh && target_.kind() != target_kind::regular) {
+    return {};
+  }
+  const std::error_code error = target_.files_.sync(file_);
+  return unsupported(error) ? std::error_code{} : error;
+}
+
+std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
+  file_system& files = target_.files_;
+  const found_target& found = target_.found_;
+  if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+    sealed.emplace(target_, file_, std::nullopt, std::nullopt, removal_on_interrupt{},
+                   found.identity);
+    file_ = no_handle;  // the target's own, closed with it
+    return {};
+  }
+  // The names the placement needs are made now: nothing from here to the end
+  // of the placement allocates.
+  hidden_name spare(found.where, found.leaf);
+  if (!hidden_) {
+    hidden_.emplace(found.where, found.leaf);
+    const interrupts_deferred whole;
+    if (const std::error_code error = with_free_name(
+            *hidden_, [&] { return files.name_file(file_, found.where, hidden_->name()); })) {
+      hidden_.reset();
+      return error;  // still without a name: discard() closes it, and it is gone
+    }
+    removal_ = removal_on_interrupt(found.where, hidden_->name());
+  }
+  std::error_code error = files.close(std::exchange(file_, no_handle));
+  file_identity identity;
+  if (!error) {
+    error = files.identify(found.where, hidden_->name(), identity);
+  }
+  if (error) {
+    return error;  // discard() removes it
+  }
+  sealed.emplace(target_, no_handle, std::move(hidden_), std::move(spare), std::move(removal_),
+                 identity);
+  hidden_.reset();
+  return {};
+}
+
+void staged_file::discard(leftovers& left) {
+  if (file_ != no_handle) {
+    if (target_.kind() == target_kind::fresh || target_.kind() == target_kind::regular) {
+      target_.files_.close(file_);  // unnamed, it is gone with this
+    }
+    file_ = no_handle;
+  }
+  if (hidden_) {
+    const interrupts_deferred whole;
+    if (const std::error_code error =
+            target_.files_.remove(target_.found_.where, hidden_->name())) {
+      left.add({leftover::kind::hidden_not_removed, target_.name(), &hidden_->shown(), error});
+      return;  // stays listed: an interrupt may yet remove it
+    }
+    removal_ = removal_on_interrupt{};
+    hidden_.reset();
+  }
+}
+
+// sealed_file
+
+sealed_file::sealed_file(target& where, native_handle special, std::optional<hidden_name> hidden,
+                         std::optional<hidden_name> spare, removal_on_interrupt removal,
+                         file_identity identity)
+    : target_(where),
+      special_(special),
+      hidden_(std::move(hidden)),
+      spare_(std::move(spare)),
+      removal_(std::move(removal)),
+      identity_(identity) {}
+
+sealed_file::~sealed_file() {
+  leftovers ignored;
+  discard(ignored);
+}
+
+void sealed_file::forget_name() {
+  const interrupts_deferred listing;
+  removal_ = removal_on_interrupt{};
+  hidden_.reset();
+}
+
+void sealed_file::discard(leftovers& left) {
+  if (!hidden_) {
+    return;
+  }
+  const interrupts_deferred whole;
+  if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_->name())) {
+    left.add({leftover::kind::hidden_not_removed, target_.name(), &hidden_->shown(), error});
+    return;
+  }
+  removal_ = removal_on_interrupt{};
+  hidden_.reset();
+}
+
+// placement
+
+namespace {
+
+bool links_refused(std::error_code error) {
+  return unsupported(error) || is(error, std::errc::operation_not_permitted) ||
+         is(error, std::errc::too_many_links);
+}
+
+// Whether what is at name in where is the file opened.
+std::error_code expect(file_system& files, const directory& where, const file_name& name,
+                       const file_identity& opened) {
+  file_identity now;
+  if (const std::error_code error = files.identify(where, name, now)) {
+    return error;
+  }
+  return now == opened ? std::error_code{} : make_error_code(file_errc::replaced_meanwhile);
+}
+
+// Renames the new file staged to leaf, keeping whatever is at leaf: where the
+// host has no such rename, by a second name and the removal of the first
+// (should that fail, the new file is in place and its hidden name is told),
+// and where links are refused, by a plain rename once leaf is seen free.
+std::error_code rename_keeping(file_system& files, const directory& where,
+                               const hidden_name& staged, const file_name& leaf, const char* name,
+                               leftovers& left) {
+  std::error_code error = files.rename(where, staged.name(), leaf, at_destination::keep);
+  if (!unsupported(error)) {
+    return error;
+  }
+  error = files.link(where, staged.name(), leaf);
+  if (!error) {
+    if (const std::error_code kept = files.remove(where, staged.name())) {
+      left.add({leftover::kind::hidden_not_removed, name, &staged.shown(), kept});
+    }
+    return {};
+  }
+  if (!links_refused(error)) {
+    return error;
+  }
+  file_identity there;
+  error = files.identify(where, leaf, there);
+  if (!is(error, std::errc::no_such_file_or_directory)) {
+    return error ? error : error_of(std::errc::file_exists);
+  }
+  return files.rename(where, staged.name(), leaf, at_destination::replace);
+}
+
+// Renames from to the hidden name to, free as far as anyone can tell: where
+// the host cannot keep what is there, once it is seen to be free. EEXIST: taken.
+std::error_code rename_aside(file_system& files, const directory& where, const file_name& from,
+                             const file_name& to) {
+  std::error_code error = files.rename(where, from, to, at_destination::keep);
+  if (!unsupported(error)) {
+    return error;
+  }
+  file_identity there;
+  error = files.identify(where, to, there);
+  if (!is(error, std::errc::no_such_file_or_directory)) {
+    return error ? error : error_of(std::errc::file_exists);
+  }
+  return files.rename(where, from, to, at_destination::replace);
+}
+
+}  // namespace
+
+std::error_code placement::place(sealed_file& file, std::optional<placement>& placed,
+                                 leftovers& left) {
+  target& to = file.target_;
+  file_system& files = to.files_;
+  const found_target& found = to.found_;
+  const directory& where = found.where;
+  const auto told = [&](leftover::kind what, const hidden_name& at, std::error_code reason) {
+    left.add({what, to.name(), &at.shown(), reason});
+  };
+  if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+    placed.emplace(file, nullptr);
+    return {};
+  }
+  hidden_name& staged = *file.hidden_;
+  hidden_name& spare = *file.spare_;
+
+  if (found.kind == target_kind::fresh) {
+    // Nothing was there, and nothing made there meanwhile is replaced.
+    if (const std::error_code error =
+            rename_keeping(files, where, staged, found.leaf, to.name(), left)) {
+      return error;
+    }
+    file.forget_name();
+    placed.emplace(file, nullptr);
+    return {};
+  }
+
+  // 1. One exchange of the two names, where the host has it.
+  bool earlier_at_spare = false;
+  std::error_code error =
+      files.exchange(where, staged.name(), found.leaf, spare.name(), earlier_at_spare);
+  if (!error) {
+    if (!earlier_at_spare) {
+      file.hidden_.swap(file.spare_);
+    }
+    // spare_: where the earlier file is now; hidden_: a name with nothing there.
+    hidden_name& backup = *file.spare_;
+    if (const std::error_code changed = expect(files, where, backup.name(), found.identity)) {
+      // Something else took the earlier file's place meanwhile: it goes back.
+      std::error_code back;
+      if (earlier_at_spare) {
+        back = files.rename(where, backup.name(), found.leaf, at_destination::replace);
+        file.forget_name();  // the new file is gone, under what went back
+      } else {
+        bool ignored = false;
+        back = files.exchange(where, backup.name(), found.leaf, file.hidden_->name(), ignored);
+        if (!back) {
+          file.hidden_.swap(file.spare_);  // the new file is under its hidden name again
+        }
+      }
+      if (back) {
+        file.forget_name();
+        told(leftover::kind::earlier_not_put_back, backup, back);
+      }
+      return changed;
+    }
+    file.forget_name();  // the new file is under the leaf
+    placed.emplace(file, &backup);
+    return {};
+  }
+  if (earlier_at_spare) {  // the exchange's own undo failed
+    told(leftover::kind::earlier_not_put_back, spare, error);
+    return error;
+  }
+  if (!unsupported(error)) {
+    return error;  // a mount point, a name held by another owner ...
+  }
+
+  // 2. A second name for the earlier file, then the new one over the first.
+  error = with_free_name(spare, [&] { return files.link(where, found.leaf, spare.name()); });
+  if (!error) {
+    error = expect(files, where, spare.name(), found.identity);
+    if (!error) {
+      error = files.rename(where, staged.name(), found.leaf, at_destination::replace);
+    }
+    if (error) {
+      // The earlier file never left its name: its second one goes.
+      if (const std::error_code kept = files.remove(where, spare.name())) {
+        told(leftover::kind::hidden_not_removed, spare, kept);
+      }
+      return error;
+    }
+    file.forget_name();
+    placed.emplace(file, &spare);
+    return {};
+  }
+  if (!links_refused(error)) {
+    return error;
+  }
+
+  // 3. The earlier file renamed aside, then the new one into the free name.
+  error =
+      with_free_name(spare, [&] { return rename_aside(files, where, found.leaf, spare.name()); });
+  if (error) {
+    return error;
+  }
+  error = expect(files, where, spare.name(), found.identity);
+  if (!error) {
+    error = rename_keeping(files, where, staged, found.leaf, to.name(), left);
+  }
+  if (error) {
+    if (const std::error_code back =
+            files.rename(where, spare.name(), found.leaf, at_destination::replace)) {
+      told(leftover::kind::earlier_not_put_back, spare, back);
+    }
+    return error;
+  }
+  file.forget_name();
+  placed.emplace(file, &spare);
+  return {};
+}
+
+placement::placement(sealed_file& file, const hidden_name* backup) : file_(file), backup_(backup) {}
+
+placement::~placement() {
+  if (!settled_) {
+    leftovers ignored;
+    undo(ignored);
+  }
+}
+
+void placement::undo(leftovers& left) {
+  settled_ = true;
+  target& to = file_.target_;
+  const found_target& found = to.found_;
+  if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+    return;
+  }
+  if (backup_ == nullptr) {
+    // No earlier file: the new one goes.
+    if (const std::error_code error = to.files_.remove(found.where, found.leaf)) {
+      left.add({leftover::kind::new_not_removed, to.name(), nullptr, error});
+    }
+    return;
+  }
+  // The earlier file back over the new one.
+  if (const std::error_code error =
+          to.files_.rename(found.where, backup_->name(), found.leaf, at_destination::replace)) {
+    left.add({leftover::kind::earlier_not_put_back, to.name(), &backup_->shown(), error});
+  }
+  backup_ = nullptr;
+}
+
+void placement::commit(leftovers& left) {
+  settled_ = true;
+  if (backup_ == nullptr) {
+    return;
+  }
+  target& to = file_.target_;
+  if (const std::error_code error = to.files_.remove(to.found_.where, backup_->name())) {
+    left.add({leftover::kind::backup_not_removed, to.name(), &backup_->shown(), error});
+  }
+  backup_ = nullptr;
+}
+
+void placement::sync_directory() {
+  const found_target& found = file_.target_.found_;
+  if (found.where.handle != no_handle) {
+    file_.target_.files_.sync(found.where.handle);
+  }
+}
+
+}  // namespace vantaris::host

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "host/file_system.hpp"
+#include "host/process.hpp"
+
+// Replacing a file whole, in stages, each a type: a target (the name opened),
+// a staged file (the new file, being written), a sealed file (written, named,
+// ready), a placement (in place, the earlier file kept aside until commit).
+// Holding one tells where the file is. Every step goes through a file_system,
+// so the same protocol runs on every host, and the tests can fail any step.
+//
+// The new file is made in the directory of the one it replaces, without a
+// name where the host can. Sealed, it has a hidden name, ".<leaf>.XXXXXX".
+// Placed, the earlier file is under a hidden name, by one exchange of the two
+// names, else a hard link, else a rename aside; a fallback that fails undoes
+// its own half-step. A special file (device, FIFO) is written in place, and
+// its placement does nothing.
+namespace vantaris::host {
+
+// What a failed step, or its undoing, left behind: nothing is left without a
+// word.
+struct leftover {
+  enum class kind : std::uint8_t {
+    earlier_not_put_back,  // the earlier file could not be put back; it is at path
+    new_not_removed,       // a new file, where there was none, stays under its name
+    hidden_not_removed,    // a hidden file the run made stays at path
+    backup_not_removed,    // the new file is in place; the earlier one stays at path
+  };
+  kind what = kind::hidden_not_removed;
+  const char* name = nullptr;         // the file's name as given to target::open
+  const std::string* path = nullptr;  // where it is, as reached from the current directory
+  std::error_code reason;
+};
+
+// A few leftovers, held without allocating: they are found while the pair
+// goes in, when nothing may fail for want of memory.
+class leftovers {
+ public:
+  void add(const leftover& left) {
+    if (count_ < items_.size()) {
+      items_[count_++] = left;
+    }
+  }
+  const leftover* begin() const { return items_.data(); }
+  const leftover* end() const { return items_.data() + count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  std::array<leftover, 8> items_{};
+  std::size_t count_ = 0;
+};
+
+// ".<leaf>.XXXXXX" beside a file, and the same as reached from the current
+// directory, for messages. reroll() draws new letters in place.
+class hidden_name {
+ public:
+  hidden_name(const directory& where, const file_name& leaf);
+  void reroll();
+  const file_name& name() const { return name_; }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  file_name name_;
+  std::string shown_;
+};
+
+class staged_file;
+class sealed_file;
+class placement;
+
+// target: what a name leads to, opened once (file_system::open_target).
+class target {
+ public:
+  static std::error_code open(file_system& files, const char* name, std::optional<target>& opened);
+
+  target(file_system& files, const char* name, found_target&& found);
+  ~target();
+  target(const target&) = delete;
+  target& operator=(const target&) = delete;
+
+  const char* name() const { return name_; }
+  target_kind kind() const { return found_.kind; }
+  bool replaces_earlier() const { return found_.kind == target_kind::regular; }
+
+  // Whether both lead to one file that two canons would mix in: one regular
+  // file, one FIFO, or one name not made yet. Two names for one character
+  // device (/dev/null, a terminal) do not.
+  bool same_file_as(const target& other) const;
+
+  // Whether the name now leads to file, made since it was opened (the other
+  // canon's new file, on a file system that takes two names for one).
+  bool now_leads_to(const file_identity& file) const;
+
+ private:
+  friend class staged_file;
+  friend class sealed_file;
+  friend class placement;
+  file_system& files_;
+  const char* name_;
+  found_target found_;
+};
+
+// staged_file: the new file of a target, open for writing.
+class staged_file {
+ public:
+  static std::error_code make(target& where, std::optional<staged_file>& staged);
+
+  staged_file(target& where, native_handle file, std::optional<hidden_name> hidden);
+  ~staged_file();
+  staged_file(const staged_file&) = delete;
+  staged_file& operator=(const staged_file&) = delete;
+
+  std::error_code write(const char* data, std::size_t size);
+  // To the disk. A file system that cannot flush a file says so, and that is
+  // no failure: it keeps no such promise.
+  std::error_code sync();
+  // Names it (hidden) and closes it; the staged file is then empty.
+  std::error_code seal(std::optional<sealed_file>& sealed);
+  // Removes it; what cannot be removed is told in left.
+  void discard(leftovers& left);
+
+ private:
+  target& target_;
+  native_handle file_;
+  std::optional<hidden_name> hidden_;  // the name it was made with, where it has one
+  removal_on_interrupt removal_;
+};
+
+// sealed_file: complete, closed, under a hidden name (a special file: still
+// open, nameless), with a spare hidden name for the earlier file.
+class sealed_file {
+ public:
+  sealed_file(target& where, native_handle special, std::optional<hidden_name> hidden,
+              std::optional<hidden_name> spare, removal_on_interrupt removal,
+              file_identity identity);
+  ~sealed_file();
+  sealed_file(const sealed_file&) = delete;
+  sealed_file& operator=(const sealed_file&) = delete;
+
+  const file_identity& identity() const { return identity_; }
+  void discard(leftovers& left);
+
+ private:
+  friend class placement;
+  // The hidden name no longer the new file's: neither removed nor listed.
+  void forget_name();
+
+  target& target_;
+  native_handle special_;              // a device or FIFO, written in place
+  std::optional<hidden_name> hidden_;  // the new file's name; empty once placed
+  std::optional<hidden_name> spare_;   // a free name for the earlier file
+  removal_on_interrupt removal_;
+  file_identity identity_;
+};
+
+// placement: the new file under the target's name, the earlier one kept
+// under a hidden name until commit() drops it; undo() puts it back.
+class placement {
+ public:
+  // Puts file in place. Fails with the step's reason, its own half-step
+  // undone (what could not be, in left); the file stays sealed then.
+  static std::error_code place(sealed_file& file, std::optional<placement>& placed,
+                               leftovers& left);
+
+  placement(sealed_file& file, const hidden_name* backup);
+  ~placement();
+  placement(const placement&) = delete;
+  placement& operator=(const placement&) = delete;
+
+  // The earlier file back under its name, or the new one removed where there
+  // was none.
+  void undo(leftovers& left);
+  // The earlier file removed; the new one stays.
+  void commit(leftovers& left);
+  // The directory's names to the disk (best effort: they are in place).
+  void sync_directory();
+
+ private:
+  sealed_file& file_;
+  const hidden_name* backup_;  // where the earlier file is; null when none, or once settled
+  bool settled_ = false;       // undone or committed
+};
+
+}  // namespace vantaris::host
