@@ -63,8 +63,9 @@ struct found_target {
   file_identity identity;  // of the file; for a fresh one, of its directory
   directory where;         // fresh, regular: where the name leads
   file_name leaf;          // fresh, regular: the file's name there
-  native_handle file =
-      no_handle;               // device, FIFO: open for writing (a FIFO without a reader: none yet)
+  // Device, FIFO: open for writing (a FIFO without a reader: none yet).
+  // Regular: held, so that its identity cannot pass to another file meanwhile.
+  native_handle file = no_handle;
   file_attributes attributes;  // regular
 };
 

@@ -319,7 +319,9 @@ std::error_code decide(int fd, found_target& found) {
     return error;
   }
   if (S_ISREG(status.st_mode)) {
-    ::close(fd);  // opened for writing only to know that it may be written
+    // Held open while the run lasts, so that its identity cannot pass to
+    // another file meanwhile; opened for writing to know that it may be.
+    found.file = fd;
     found.kind = target_kind::regular;
     found.identity = identity_of(status);
     found.attributes = {static_cast<std::uint32_t>(status.st_mode) & 0777U,

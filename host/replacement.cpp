@@ -206,8 +206,7 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
   file_system& files = target_.files_;
   const found_target& found = target_.found_;
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
-    sealed.emplace(target_, file_, std::nullopt, std::nullopt, removal_on_interrupt{},
-                   found.identity);
+    sealed.emplace(target_, std::nullopt, std::nullopt, removal_on_interrupt{}, found.identity);
     file_ = no_handle;  // the target's own, closed with it
     return {};
   }
@@ -232,8 +231,7 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
   if (error) {
     return error;  // discard() removes it
   }
-  sealed.emplace(target_, no_handle, std::move(hidden_), std::move(spare), std::move(removal_),
-                 identity);
+  sealed.emplace(target_, std::move(hidden_), std::move(spare), std::move(removal_), identity);
   hidden_.reset();
   return {};
 }
@@ -259,11 +257,10 @@ void staged_file::discard(leftovers& left) {
 
 // sealed_file
 
-sealed_file::sealed_file(target& where, native_handle special, std::optional<hidden_name> hidden,
+sealed_file::sealed_file(target& where, std::optional<hidden_name> hidden,
                          std::optional<hidden_name> spare, removal_on_interrupt removal,
                          file_identity identity)
     : target_(where),
-      special_(special),
       hidden_(std::move(hidden)),
       spare_(std::move(spare)),
       removal_(std::move(removal)),
@@ -278,6 +275,14 @@ void sealed_file::forget_name() {
   const interrupts_deferred listing;
   removal_ = removal_on_interrupt{};
   hidden_.reset();
+}
+
+void sealed_file::keep_twin(leftovers& left, std::error_code why) {
+  const interrupts_deferred listing;
+  removal_ = removal_on_interrupt{};
+  twin_ = std::move(hidden_);
+  hidden_.reset();
+  left.add({leftover::kind::hidden_not_removed, target_.name(), &twin_->shown(), why});
 }
 
 void sealed_file::discard(leftovers& left) {
@@ -314,20 +319,19 @@ std::error_code expect(file_system& files, const directory& where, const file_na
 
 // Renames the new file staged to leaf, keeping whatever is at leaf: where the
 // host has no such rename, by a second name and the removal of the first
-// (should that fail, the new file is in place and its hidden name is told),
-// and where links are refused, by a plain rename once leaf is seen free.
+// (should that fail, the new file is in place and twin says why its hidden
+// name stays), and where links are refused, by a plain rename once leaf is
+// seen free.
 std::error_code rename_keeping(file_system& files, const directory& where,
-                               const hidden_name& staged, const file_name& leaf, const char* name,
-                               leftovers& left) {
+                               const hidden_name& staged, const file_name& leaf,
+                               std::error_code& twin) {
   std::error_code error = files.rename(where, staged.name(), leaf, at_destination::keep);
   if (!unsupported(error)) {
     return error;
   }
   error = files.link(where, staged.name(), leaf);
   if (!error) {
-    if (const std::error_code kept = files.remove(where, staged.name())) {
-      left.add({leftover::kind::hidden_not_removed, name, &staged.shown(), kept});
-    }
+    twin = files.remove(where, staged.name());
     return {};
   }
   if (!links_refused(error)) {
@@ -375,15 +379,22 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   hidden_name& staged = *file.hidden_;
   hidden_name& spare = *file.spare_;
 
-  if (found.kind == target_kind::fresh) {
-    // Nothing was there, and nothing made there meanwhile is replaced.
-    if (const std::error_code error =
-            rename_keeping(files, where, staged, found.leaf, to.name(), left)) {
-      return error;
+  std::error_code twin;
+  const auto placed_new = [&](const hidden_name* backup) {
+    if (twin) {
+      file.keep_twin(left, twin);
     }
     file.forget_name();
-    placed.emplace(file, nullptr);
-    return {};
+    placed.emplace(file, backup);
+    return std::error_code{};
+  };
+
+  if (found.kind == target_kind::fresh) {
+    // Nothing was there, and nothing made there meanwhile is replaced.
+    if (const std::error_code error = rename_keeping(files, where, staged, found.leaf, twin)) {
+      return error;
+    }
+    return placed_new(nullptr);
   }
 
   // 1. One exchange of the two names, where the host has it.
@@ -415,9 +426,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
       }
       return changed;
     }
-    file.forget_name();  // the new file is under the leaf
-    placed.emplace(file, &backup);
-    return {};
+    return placed_new(&backup);
   }
   if (earlier_at_spare) {  // the exchange's own undo failed
     told(leftover::kind::earlier_not_put_back, spare, error);
@@ -441,9 +450,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
       }
       return error;
     }
-    file.forget_name();
-    placed.emplace(file, &spare);
-    return {};
+    return placed_new(&spare);
   }
   if (!links_refused(error)) {
     return error;
@@ -457,7 +464,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   }
   error = expect(files, where, spare.name(), found.identity);
   if (!error) {
-    error = rename_keeping(files, where, staged, found.leaf, to.name(), left);
+    error = rename_keeping(files, where, staged, found.leaf, twin);
   }
   if (error) {
     if (const std::error_code back =
@@ -466,9 +473,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     }
     return error;
   }
-  file.forget_name();
-  placed.emplace(file, &spare);
-  return {};
+  return placed_new(&spare);
 }
 
 placement::placement(sealed_file& file, const hidden_name* backup) : file_(file), backup_(backup) {}

@@ -137,9 +137,8 @@ class staged_file {
 // open, nameless), with a spare hidden name for the earlier file.
 class sealed_file {
  public:
-  sealed_file(target& where, native_handle special, std::optional<hidden_name> hidden,
-              std::optional<hidden_name> spare, removal_on_interrupt removal,
-              file_identity identity);
+  sealed_file(target& where, std::optional<hidden_name> hidden, std::optional<hidden_name> spare,
+              removal_on_interrupt removal, file_identity identity);
   ~sealed_file();
   sealed_file(const sealed_file&) = delete;
   sealed_file& operator=(const sealed_file&) = delete;
@@ -151,11 +150,14 @@ class sealed_file {
   friend class placement;
   // The hidden name no longer the new file's: neither removed nor listed.
   void forget_name();
+  // The hidden name a second one of the new file in place, which could not
+  // be removed (why): told in left, and kept for the message.
+  void keep_twin(leftovers& left, std::error_code why);
 
   target& target_;
-  native_handle special_;              // a device or FIFO, written in place
   std::optional<hidden_name> hidden_;  // the new file's name; empty once placed
   std::optional<hidden_name> spare_;   // a free name for the earlier file
+  std::optional<hidden_name> twin_;    // a second name of the new file, left
   removal_on_interrupt removal_;
   file_identity identity_;
 };

@@ -1,0 +1,634 @@
+// The replacement of a canon, in process, over a file system that fails any
+// call at will: every call of a run, failed in turn, over an earlier canon
+// and without one, on the host's own calls and on those of hosts that lack
+// some (no exchange, no hard links, no rename that keeps its destination, an
+// exchange that moves the earlier file aside as Windows' does). Whatever
+// fails, the run says so, and the directory holds what the messages say and
+// nothing else; and a table of cases that matter, each with its exact lines.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "canon/canon_file.hpp"
+#include "host/file_system.hpp"
+#include "program/run.hpp"
+#include "support/canon_dir.hpp"
+#include "support/faulty_file_system.hpp"
+#include "support/frozen_canon.hpp"
+#include "support/program_runner.hpp"
+
+namespace vantaris {
+namespace {
+
+namespace fs = std::filesystem;
+using test::earlier_lunar;
+using test::earlier_solar;
+using test::faulty_file_system;
+using test::lunar;
+using test::names_in;
+using test::primitive;
+using test::read_file;
+using test::scratch_dir;
+using test::short_span_file;
+using test::solar;
+
+std::error_code errc(std::errc e) { return std::make_error_code(e); }
+
+// The bytes of a FILE* opened with tmpfile().
+std::string contents(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+    text += static_cast<char>(c);
+  }
+  std::fclose(file);
+  return text;
+}
+
+struct in_process_run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The whole run, in dir, over files: the short span with header lines.
+in_process_run run_over(host::file_system& files, const fs::path& dir) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  std::fputs(test::short_span_answers, in);
+  std::rewind(in);
+  in_process_run run;
+  {
+    disk_canon_output output(files);
+    run.status = run_canon(in, out, err, output);
+  }
+  std::fclose(in);
+  run.out = contents(out);
+  run.err = contents(err);
+  fs::current_path(before);
+  return run;
+}
+
+// The hosts whose calls are tried: this one, and this one without some.
+enum class host_kind : std::uint8_t {
+  native,
+  without_exchange,           // EINVAL, as on a file system without renameat2's exchange
+  without_exchange_or_links,  // ... and hard links refused (EPERM), as on FAT
+  without_keeping_rename,     // ENOSYS for a rename that keeps its destination
+  windows_exchange,           // the earlier file to the spare name, as ReplaceFileW
+};
+constexpr host_kind all_hosts[] = {host_kind::native, host_kind::without_exchange,
+                                   host_kind::without_exchange_or_links,
+                                   host_kind::without_keeping_rename, host_kind::windows_exchange};
+
+const char* name_of(host_kind h) {
+  switch (h) {
+    case host_kind::native:
+      return "this host";
+    case host_kind::without_exchange:
+      return "no exchange";
+    case host_kind::without_exchange_or_links:
+      return "no exchange, no hard links";
+    case host_kind::without_keeping_rename:
+      return "no rename that keeps";
+    case host_kind::windows_exchange:
+      return "exchange as ReplaceFileW";
+  }
+  return "?";
+}
+
+void configure(faulty_file_system& files, host_kind h) {
+  switch (h) {
+    case host_kind::native:
+      break;
+    case host_kind::without_exchange:
+      files.refuse(primitive::exchange, errc(std::errc::invalid_argument));
+      break;
+    case host_kind::without_exchange_or_links:
+      files.refuse(primitive::exchange, errc(std::errc::invalid_argument));
+      files.refuse(primitive::link, errc(std::errc::operation_not_permitted));
+      break;
+    case host_kind::without_keeping_rename:
+      break;  // below: only renames that keep are refused
+    case host_kind::windows_exchange:
+      files.exchange_to_spare();
+      break;
+  }
+}
+
+// A file system without the rename that keeps its destination, over another.
+class without_keeping final : public host::file_system {
+ public:
+  explicit without_keeping(host::file_system& real) : real_(real) {}
+  std::error_code open_target(const char* name, host::found_target& found) override {
+    return real_.open_target(name, found);
+  }
+  std::error_code make_file(const host::found_target& target, const host::file_name& hidden,
+                            host::native_handle& file, bool& named) override {
+    return real_.make_file(target, hidden, file, named);
+  }
+  std::error_code write(host::native_handle file, const char* data, std::size_t size) override {
+    return real_.write(file, data, size);
+  }
+  std::error_code sync(host::native_handle file) override { return real_.sync(file); }
+  std::error_code name_file(host::native_handle file, const host::directory& where,
+                            const host::file_name& name) override {
+    return real_.name_file(file, where, name);
+  }
+  std::error_code close(host::native_handle file) override { return real_.close(file); }
+  std::error_code exchange(const host::directory& where, const host::file_name& staged,
+                           const host::file_name& leaf, const host::file_name& spare,
+                           bool& earlier_at_spare) override {
+    return real_.exchange(where, staged, leaf, spare, earlier_at_spare);
+  }
+  std::error_code link(const host::directory& where, const host::file_name& from,
+                       const host::file_name& to) override {
+    return real_.link(where, from, to);
+  }
+  std::error_code rename(const host::directory& where, const host::file_name& from,
+                         const host::file_name& to, host::at_destination existing) override {
+    if (existing == host::at_destination::keep) {
+      return errc(std::errc::function_not_supported);
+    }
+    return real_.rename(where, from, to, existing);
+  }
+  std::error_code remove(const host::directory& where, const host::file_name& name) override {
+    return real_.remove(where, name);
+  }
+  std::error_code identify(const host::directory& where, const host::file_name& name,
+                           host::file_identity& identity) override {
+    return real_.identify(where, name, identity);
+  }
+
+ private:
+  host::file_system& real_;
+};
+
+host::file_system& base_of(host_kind h) {
+  static without_keeping no_keeping(host::native_file_system());
+  return h == host_kind::without_keeping_rename ? no_keeping : host::native_file_system();
+}
+
+// What a run's lines say, read back.
+struct told {
+  bool earlier_kept = false;                   // "; the earlier canon is kept"
+  std::map<std::string, std::string> kept_as;  // canon name -> hidden name of its earlier file
+  bool failed = false;                         // a line says the run failed, not only what it left
+  std::set<std::string> new_left;              // canon names whose new file stays, none before
+  std::set<std::string> hidden_left;           // hidden names left
+  std::vector<std::string> unknown;            // lines of no known form
+};
+
+told read_lines(const std::string& err) {
+  static const std::regex main_line(
+      R"(vantaris: (cannot (create|replace) (\S+): [^;]+(; the earlier canon is kept)?|error writing \S+: .+|eclsolar.txt and ecllunar.txt are the same file))");
+  static const std::regex not_put_back(
+      R"(vantaris: cannot put the earlier (\S+) back: .+; it is kept as (\S+))");
+  static const std::regex new_left(R"(vantaris: cannot remove the new (\S+): .+)");
+  static const std::regex backup_left(
+      R"(vantaris: cannot remove the earlier (\S+), kept as (\S+): .+)");
+  static const std::regex hidden_left(R"(vantaris: cannot remove (\.\S+): .+)");
+  told t;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = err.find('\n', start);
+    const std::string line = err.substr(start, end - start);
+    start = end == std::string::npos ? err.size() : end + 1;
+    std::smatch m;
+    if (std::regex_match(line, m, not_put_back)) {
+      t.kept_as[m[1]] = m[2];
+    } else if (std::regex_match(line, m, backup_left)) {
+      t.kept_as[m[1]] = m[2];
+    } else if (std::regex_match(line, m, new_left)) {
+      t.new_left.insert(m[1]);
+    } else if (std::regex_match(line, m, hidden_left)) {
+      t.hidden_left.insert(m[1]);
+    } else if (std::regex_match(line, m, main_line)) {
+      t.failed = true;
+      t.earlier_kept = t.earlier_kept || m[4].matched;
+    } else {
+      t.unknown.push_back(line);
+    }
+  }
+  return t;
+}
+
+// The promise, whatever failed: a success leaves the new pair and nothing
+// else; a failure says so, leaves the earlier pair as it was (or nothing
+// where there was none) except for what its lines name, and names every
+// hidden file it leaves.
+void expect_kept_promise(const in_process_run& run, const fs::path& dir, bool earlier) {
+  const std::string solar_new = short_span_file(solar);
+  const std::string lunar_new = short_span_file(lunar);
+  if (run.status == 0) {
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.ends_with(" Done.\n"));
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{solar, lunar}));
+    EXPECT_TRUE(read_file(dir / solar) == solar_new);
+    EXPECT_TRUE(read_file(dir / lunar) == lunar_new);
+    return;
+  }
+  ASSERT_EQ(run.status, 1);
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.out.find("Done."), std::string::npos);
+  const told t = read_lines(run.err);
+  EXPECT_TRUE(t.unknown.empty()) << t.unknown.front();
+  EXPECT_FALSE(t.earlier_kept && !earlier) << "an earlier canon that never was is kept";
+  std::set<std::string> expected;
+  for (const auto& [name, earlier_bytes, new_bytes] :
+       {std::tuple{solar, earlier_solar, solar_new}, {lunar, earlier_lunar, lunar_new}}) {
+    SCOPED_TRACE(name);
+    const auto kept = t.kept_as.find(name);
+    if (kept != t.kept_as.end()) {
+      // The new file took the name; the earlier one is where the line says.
+      expected.insert(name);
+      expected.insert(kept->second);
+      EXPECT_TRUE(read_file(dir / name) == new_bytes);
+      EXPECT_TRUE(read_file(dir / kept->second) == earlier_bytes);
+      EXPECT_FALSE(t.earlier_kept);
+    } else if (t.new_left.contains(name) || !t.failed) {
+      expected.insert(name);
+      EXPECT_TRUE(read_file(dir / name) == new_bytes);
+    } else if (earlier) {
+      expected.insert(name);
+      EXPECT_TRUE(read_file(dir / name) == earlier_bytes);
+    }
+  }
+  expected.insert(t.hidden_left.begin(), t.hidden_left.end());
+  EXPECT_EQ(names_in(dir), expected) << run.err;
+}
+
+void write_earlier(const fs::path& dir) { test::write_earlier_canon(dir); }
+
+// Errors tried on every call: a plain failure of the disk, and for each
+// primitive the refusals a host or a file system gives.
+std::vector<std::error_code> errors_for(primitive p) {
+  std::vector<std::error_code> errors = {errc(std::errc::io_error)};
+  switch (p) {
+    case primitive::make_file:
+    case primitive::name_file:
+    case primitive::link:
+      errors.push_back(errc(std::errc::file_exists));
+      break;
+    case primitive::exchange:
+    case primitive::rename:
+      errors.push_back(errc(std::errc::invalid_argument));
+      errors.push_back(errc(std::errc::device_or_resource_busy));
+      break;
+    case primitive::remove:
+      errors.push_back(errc(std::errc::operation_not_permitted));
+      break;
+    case primitive::sync:
+      errors.push_back(errc(std::errc::invalid_argument));
+      break;
+    default:
+      break;
+  }
+  return errors;
+}
+
+// Whether a failed call may leave the run a success: a refusal that a
+// fallback or a retry answers, or a call that is only ever best effort.
+bool may_be_answered(const test::recorded_call& call, std::error_code error) {
+  if (error == std::errc::io_error) {
+    return ((call.what == primitive::sync || call.what == primitive::close) &&
+            (call.about == "directory" || call.about == "earlier file")) ||
+           (call.what == primitive::identify && !call.about.starts_with("."));
+  }
+  return true;
+}
+
+TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
+  for (const host_kind h : all_hosts) {
+    for (const bool earlier : {true, false}) {
+      // The calls of a run that fails nowhere.
+      std::vector<test::recorded_call> calls;
+      {
+        const scratch_dir dir;
+        if (earlier) {
+          write_earlier(dir.path());
+        }
+        faulty_file_system files(base_of(h));
+        configure(files, h);
+        const in_process_run run = run_over(files, dir.path());
+        SCOPED_TRACE(testing::Message() << name_of(h) << (earlier ? ", over" : ", without")
+                                        << " an earlier canon, nothing failed");
+        ASSERT_EQ(run.status, 0) << run.err;
+        expect_kept_promise(run, dir.path(), earlier);
+        EXPECT_TRUE(files.placed_with_signals_held());
+        calls = files.calls();
+      }
+      std::map<primitive, int> seen;
+      for (const test::recorded_call& call : calls) {
+        const int nth = ++seen[call.what];
+        for (const std::error_code error : errors_for(call.what)) {
+          SCOPED_TRACE(testing::Message()
+                       << name_of(h) << (earlier ? ", over" : ", without") << " an earlier canon, "
+                       << test::name_of(call.what) << " #" << nth << " (" << call.about
+                       << ") failing with " << error.message());
+          const scratch_dir dir;
+          if (earlier) {
+            write_earlier(dir.path());
+          }
+          faulty_file_system files(base_of(h));
+          configure(files, h);
+          files.fail(call.what, nth, error);
+          const in_process_run run = run_over(files, dir.path());
+          expect_kept_promise(run, dir.path(), earlier);
+          if (!may_be_answered(call, error)) {
+            EXPECT_EQ(run.status, 1) << "a failure passed for a success";
+          }
+        }
+      }
+    }
+  }
+}
+
+// Hidden names have random letters: ".eclsolar.txt.XXXXXX" stands for any.
+std::string without_letters(const std::string& text) {
+  static const std::regex hidden(R"((\.ecl(solar|lunar)\.txt\.)[A-Za-z0-9]{6})");
+  return std::regex_replace(text, hidden, "$1XXXXXX");
+}
+
+// What a name in the directory holds after a run.
+enum class holds : std::uint8_t { earlier, fresh, directory, other };
+
+std::map<std::string, holds> listing(const fs::path& dir) {
+  std::map<std::string, holds> seen;
+  for (const std::string& name : names_in(dir)) {
+    const fs::path file = dir / name;
+    holds what = holds::other;
+    if (fs::is_directory(fs::symlink_status(file))) {
+      what = holds::directory;
+    } else if (fs::is_regular_file(fs::symlink_status(file))) {
+      const std::string bytes = read_file(file);
+      if (bytes == earlier_solar || bytes == earlier_lunar) {
+        what = holds::earlier;
+      } else if (bytes == short_span_file(solar) || bytes == short_span_file(lunar)) {
+        what = holds::fresh;
+      }
+    }
+    seen[without_letters(name)] = what;
+  }
+  return seen;
+}
+
+struct planned_fault {
+  primitive what;
+  int nth;
+  std::errc error;
+  int times = 1;
+};
+
+struct replacement_case {
+  const char* what;
+  host_kind host = host_kind::native;
+  bool earlier = true;
+  std::vector<planned_fault> faults;
+  void (*prepare)(const fs::path& dir, faulty_file_system& files) = nullptr;
+  int status = 1;
+  std::string err;  // its lines, each without "vantaris: "
+  std::map<std::string, holds> names;
+};
+
+constexpr int always = 1 << 30;
+
+void make_directory_at_solar_before(faulty_file_system& files, primitive what, const fs::path& dir,
+                                    bool remove_earlier) {
+  files.before(what, 1, [dir, remove_earlier] {
+    if (remove_earlier) {
+      fs::remove(dir / solar);
+    }
+    fs::create_directory(dir / solar);
+  });
+}
+
+TEST(ReplacementProtocol, CasesThatMatter) {
+  using p = primitive;
+  const std::string kept = "; the earlier canon is kept";
+  const std::map<std::string, holds> earlier_pair = {{solar, holds::earlier},
+                                                     {lunar, holds::earlier}};
+  const std::map<std::string, holds> new_pair = {{solar, holds::fresh}, {lunar, holds::fresh}};
+  const replacement_case cases[] = {
+      {.what = "fsync fails",
+       .faults = {{p::sync, 1, std::errc::io_error}},
+       .err = "error writing eclsolar.txt: Input/output error\n",
+       .names = earlier_pair},
+      {.what = "a file system that cannot fsync",
+       .faults = {{p::sync, 1, std::errc::invalid_argument, always}},
+       .status = 0,
+       .names = new_pair},
+      {.what = "the second exchange refused",
+       .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
+       .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
+       .names = earlier_pair},
+      {.what = "after a hard-link backup, the rename fails: the link goes",
+       .host = host_kind::without_exchange,
+       .faults = {{p::rename, 1, std::errc::io_error}},
+       .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
+       .names = earlier_pair},
+      {.what = "... and the link cannot go",
+       .host = host_kind::without_exchange,
+       .faults = {{p::rename, 1, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
+       .err = "cannot replace eclsolar.txt: Input/output error" + kept +
+              "\ncannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{solar, holds::earlier},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+      {.what = "moved aside, the rename fails: put back",
+       .host = host_kind::without_exchange_or_links,
+       .faults = {{p::rename, 2, std::errc::io_error}},
+       .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
+       .names = earlier_pair},
+      {.what = "a backup that cannot be removed",
+       .faults = {{p::remove, 1, std::errc::operation_not_permitted}},
+       .err = "cannot remove the earlier eclsolar.txt, kept as .eclsolar.txt.XXXXXX: Operation not "
+              "permitted\n",
+       .names = {{solar, holds::fresh},
+                 {lunar, holds::fresh},
+                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+      {.what = "an append-only directory, no earlier canon",
+       .earlier = false,
+       .faults = {{p::rename, 1, std::errc::operation_not_permitted, always},
+                  {p::remove, 1, std::errc::operation_not_permitted, always}},
+       .err = "cannot create eclsolar.txt: Operation not permitted\n"
+              "cannot remove .eclsolar.txt.XXXXXX: Operation not permitted\n"
+              "cannot remove .ecllunar.txt.XXXXXX: Operation not permitted\n",
+       .names = {{".eclsolar.txt.XXXXXX", holds::fresh}, {".ecllunar.txt.XXXXXX", holds::fresh}}},
+      {.what = "an append-only directory over an earlier canon",
+       .faults = {{p::exchange, 1, std::errc::operation_not_permitted, always},
+                  {p::remove, 1, std::errc::operation_not_permitted, always}},
+       .err = "cannot replace eclsolar.txt: Operation not permitted" + kept +
+              "\ncannot remove .eclsolar.txt.XXXXXX: Operation not permitted\n"
+              "cannot remove .ecllunar.txt.XXXXXX: Operation not permitted\n",
+       .names = {{solar, holds::earlier},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::fresh},
+                 {".ecllunar.txt.XXXXXX", holds::fresh}}},
+      {.what = "every hidden name taken",
+       .earlier = false,
+       .faults = {{p::name_file, 1, std::errc::file_exists, always}},
+       .err = "error writing eclsolar.txt: File exists\nerror writing ecllunar.txt: File exists\n",
+       .names = {}},
+      {.what = "the second fails, and the first cannot be put back",
+       .faults = {{p::exchange, 2, std::errc::device_or_resource_busy},
+                  {p::rename, 1, std::errc::io_error}},
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot put the earlier eclsolar.txt back: Input/output error; it is kept as "
+              ".eclsolar.txt.XXXXXX\n",
+       .names = {{solar, holds::fresh},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+      {.what = "the second name taken meanwhile",
+       .earlier = false,
+       .faults = {{p::rename, 2, std::errc::file_exists}},
+       .err = "cannot create ecllunar.txt: File exists\n",
+       .names = {}},
+      {.what = "the second fails, and the first new one cannot be removed",
+       .earlier = false,
+       .faults = {{p::rename, 2, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
+       .err = "cannot create ecllunar.txt: Input/output error\n"
+              "cannot remove the new eclsolar.txt: Input/output error\n",
+       .names = {{solar, holds::fresh}}},
+      {.what = "a directory made at the name, over an earlier canon",
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             make_directory_at_solar_before(files, p::exchange, dir, true);
+           },
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
+       .names = {{solar, holds::directory}, {lunar, holds::earlier}}},
+      {.what = "a directory made at the name",
+       .earlier = false,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             make_directory_at_solar_before(files, p::rename, dir, false);
+           },
+       .err = "cannot create eclsolar.txt: File exists\n",
+       .names = {{solar, holds::directory}}},
+      {.what = "another file put at the name, exchanged as by ReplaceFileW",
+       .host = host_kind::windows_exchange,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::exchange, 1, [dir] {
+               fs::remove(dir / solar);
+               test::write_file(dir / solar, "another file\r\n");
+             });
+           },
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
+       .names = {{solar, holds::other}, {lunar, holds::earlier}}},
+      {.what = "the second refused, exchanged as by ReplaceFileW",
+       .host = host_kind::windows_exchange,
+       .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
+       .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
+       .names = earlier_pair},
+      {.what = "one name for two on a file system that ignores case",
+       .earlier = false,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.ignore_case();
+             fs::create_symlink("canon.txt", dir / solar);
+             fs::create_symlink("CANON.TXT", dir / lunar);
+           },
+       .err = "eclsolar.txt and ecllunar.txt are the same file\n",
+       .names = {{solar, holds::other}, {lunar, holds::other}}},
+  };
+  for (const replacement_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " (" << name_of(c.host) << ")");
+    const scratch_dir dir;
+    if (c.earlier) {
+      write_earlier(dir.path());
+    }
+    faulty_file_system files(base_of(c.host));
+    configure(files, c.host);
+    for (const planned_fault& f : c.faults) {
+      files.fail(f.what, f.nth, errc(f.error), f.times);
+    }
+    if (c.prepare != nullptr) {
+      c.prepare(dir.path(), files);
+    }
+    const in_process_run run = run_over(files, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    std::string lines = c.err;
+    for (std::size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) {
+      lines.insert(at, "vantaris: ");
+      at += 10;
+    }
+    EXPECT_EQ(without_letters(run.err), lines);
+    EXPECT_EQ(listing(dir.path()), c.names);
+  }
+}
+
+// Where an earlier canon is at stake, both new files are on the disk before
+// either takes a name of the earlier ones; in a fresh directory, no time is
+// spent on it.
+TEST(ReplacementProtocol, NewFilesReachTheDiskBeforeTheirPlaceOnlyOverAnEarlierCanon) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "over an earlier canon" : "without one");
+    const scratch_dir dir;
+    if (earlier) {
+      write_earlier(dir.path());
+    }
+    faulty_file_system files(host::native_file_system());
+    ASSERT_EQ(run_over(files, dir.path()).status, 0);
+    int file_syncs_before_placing = 0;
+    int file_syncs = 0;
+    bool placing = false;
+    for (const test::recorded_call& call : files.calls()) {
+      placing = placing || call.what == primitive::exchange || call.what == primitive::rename;
+      if (call.what == primitive::sync && call.about == "file") {
+        ++file_syncs;
+        file_syncs_before_placing += placing ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(file_syncs_before_placing, earlier ? 2 : 0);
+    EXPECT_EQ(file_syncs, file_syncs_before_placing);
+  }
+}
+
+// A signal that ends the process, come while the pair goes in, waits until
+// both files are in place: delivered neither between the two placements nor
+// before the earlier files are dropped.
+volatile std::sig_atomic_t delivered = 0;
+extern "C" void note_delivery(int /*signal*/) { delivered = 1; }
+
+TEST(ReplacementProtocol, SignalsWaitUntilThePairIsInPlace) {
+  for (const int signal : {SIGQUIT, SIGUSR1, SIGALRM, SIGTERM}) {
+    for (const int at_exchange : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << strsignal(signal) << " at exchange #" << at_exchange);
+      struct sigaction noting {};
+      struct sigaction before {};
+      noting.sa_handler = note_delivery;
+      sigemptyset(&noting.sa_mask);
+      ASSERT_EQ(::sigaction(signal, &noting, &before), 0);
+      delivered = 0;
+      const scratch_dir dir;
+      write_earlier(dir.path());
+      faulty_file_system files(host::native_file_system());
+      bool early = false;
+      files.before(primitive::exchange, at_exchange, [signal] { ::raise(signal); });
+      files.before(primitive::exchange, 2, [&early] { early = early || delivered != 0; });
+      files.before(primitive::remove, 2, [&early] { early = early || delivered != 0; });
+      const in_process_run run = run_over(files, dir.path());
+      ::sigaction(signal, &before, nullptr);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_FALSE(early);
+      EXPECT_EQ(delivered, 1);
+      EXPECT_TRUE(files.placed_with_signals_held());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantaris
