@@ -24,6 +24,7 @@
 #include "support/canon_dir.hpp"
 #include "support/faulty_file_system.hpp"
 #include "support/frozen_canon.hpp"
+#include "support/host_capabilities.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -207,9 +208,7 @@ told read_lines(const std::string& err) {
     const std::string line = err.substr(start, end - start);
     start = end == std::string::npos ? err.size() : end + 1;
     std::smatch m;
-    if (std::regex_match(line, m, not_put_back)) {
-      t.kept_as[m[1]] = m[2];
-    } else if (std::regex_match(line, m, backup_left)) {
+    if (std::regex_match(line, m, not_put_back) || std::regex_match(line, m, backup_left)) {
       t.kept_as[m[1]] = m[2];
     } else if (std::regex_match(line, m, new_left)) {
       t.new_left.insert(m[1]);
@@ -396,6 +395,7 @@ struct replacement_case {
   const char* what;
   host_kind host = host_kind::native;
   bool earlier = true;
+  bool unnamed_files = false;  // only where the host makes new files without a name
   std::vector<planned_fault> faults;
   void (*prepare)(const fs::path& dir, faulty_file_system& files) = nullptr;
   int status = 1;
@@ -479,12 +479,19 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                  {".ecllunar.txt.XXXXXX", holds::fresh}}},
       {.what = "every hidden name taken",
        .earlier = false,
+       .faults = {{p::make_file, 1, std::errc::file_exists, always}},
+       .err = "cannot create eclsolar.txt: File exists\n",
+       .names = {}},
+      {.what = "every hidden name taken when the complete file is named",
+       .earlier = false,
+       .unnamed_files = true,
        .faults = {{p::name_file, 1, std::errc::file_exists, always}},
        .err = "error writing eclsolar.txt: File exists\nerror writing ecllunar.txt: File exists\n",
        .names = {}},
       {.what = "the second fails, and the first cannot be put back",
-       .faults = {{p::exchange, 2, std::errc::device_or_resource_busy},
-                  {p::rename, 1, std::errc::io_error}},
+       .host = host_kind::without_exchange,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy},
+                  {p::rename, 3, std::errc::io_error}},
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Input/output error; it is kept as "
               ".eclsolar.txt.XXXXXX\n",
@@ -497,8 +504,12 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot create ecllunar.txt: File exists\n",
        .names = {}},
       {.what = "the second fails, and the first new one cannot be removed",
+       .host = host_kind::without_keeping_rename,
        .earlier = false,
-       .faults = {{p::rename, 2, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
+       // Each placement: the rename that keeps refused, links refused, a plain rename.
+       .faults = {{p::link, 1, std::errc::operation_not_permitted, always},
+                  {p::rename, 4, std::errc::io_error},
+                  {p::remove, 1, std::errc::io_error}},
        .err = "cannot create ecllunar.txt: Input/output error\n"
               "cannot remove the new eclsolar.txt: Input/output error\n",
        .names = {{solar, holds::fresh}}},
@@ -545,6 +556,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, holds::other}, {lunar, holds::other}}},
   };
   for (const replacement_case& c : cases) {
+    if (c.unnamed_files && !test::linux_extras) {
+      continue;
+    }
     SCOPED_TRACE(testing::Message() << c.what << " (" << name_of(c.host) << ")");
     const scratch_dir dir;
     if (c.earlier) {
