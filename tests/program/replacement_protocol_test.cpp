@@ -396,11 +396,11 @@ struct replacement_case {
   host_kind host = host_kind::native;
   bool earlier = true;
   bool unnamed_files = false;  // only where the host makes new files without a name
-  std::vector<planned_fault> faults;
+  std::vector<planned_fault> faults{};
   void (*prepare)(const fs::path& dir, faulty_file_system& files) = nullptr;
   int status = 1;
-  std::string err;  // its lines, each without "vantaris: "
-  std::map<std::string, holds> names;
+  std::string err{};  // its lines, each without "vantaris: "
+  std::map<std::string, holds> names{};
 };
 
 constexpr int always = 1 << 30;
