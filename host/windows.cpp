@@ -1,10 +1,10 @@
 // The host interface on Windows: the standard handles, the console's control
-// events, and the file operations through Win32, whose errors are told with
+// events, and the file primitives through Win32, whose errors are told with
 // the C library's texts where there is one. Win32 has no calls relative to a
 // directory: each file is named whole, in a directory held open so that it
 // cannot be renamed or removed while the run lasts. A new file is deleted
-// when closed until it is complete, and ReplaceFileW keeps the earlier one
-// under a backup name until both canon files are in place.
+// when closed until it is named, and ReplaceFileW moves the earlier one aside
+// under a hidden name as it puts the new one in place.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -18,8 +18,9 @@
 #include <cerrno>
 #include <cwctype>
 #include <string>
+#include <utility>
 
-#include "host/files.hpp"
+#include "host/file_system.hpp"
 #include "host/process.hpp"
 
 namespace vantaris::host {
@@ -30,25 +31,25 @@ namespace fs = std::filesystem;
 
 // One lock keeps the run's thread and the control handler apart: the handler
 // runs on a thread of its own, takes the lock and never gives it back. While
-// interrupts_deferred holds it (it is recursive), the handler waits; a
-// registration is made and dropped under it, so the handler never reads a
-// name that is going away.
+// interrupts_deferred holds it (it is recursive), the handler waits; a name
+// is listed and dropped under it, so the handler never reads one that is
+// going away. Never destroyed: the handler may use it at exit.
 struct guard {
   CRITICAL_SECTION lock;
-  guard() { InitializeCriticalSection(&lock); }  // never deleted: the handler may hold it at exit
+  // The hidden files an interrupted run removes, each a whole name; empty: a
+  // free slot. A name keeps its room when dropped, for the next one.
+  std::array<std::wstring, 6> removals;
+  guard() { InitializeCriticalSection(&lock); }
 };
 guard& interrupt_guard() {
-  static guard shared;
+  static guard& shared = *new guard;
   return shared;
 }
 
-// The hidden files an interrupted run removes, each a whole name.
-std::array<const wchar_t*, 4> removals{};
-
 // Ctrl-C, Ctrl-Break, the console closed, logoff or shutdown: every event that
-// ends the process. Removes the registered files, then ends the process at
-// once with the status of the system's own handling (STATUS_CONTROL_C_EXIT),
-// as a signal's default action would: no exit handlers run, whose locks the
+// ends the process. Removes the listed files, then ends the process at once
+// with the status of the system's own handling (STATUS_CONTROL_C_EXIT), as a
+// signal's default action would: no exit handlers run, whose locks the
 // interrupted run may hold (under wine, ExitProcess waits for them forever).
 // The new files are opened with FILE_SHARE_DELETE, so they go even while the
 // run still writes to them; one still marked for deletion goes when the
@@ -71,7 +72,8 @@ BOOL WINAPI remove_and_end(DWORD event) {
 }
 
 // The errno value of a Win32 error, where the C library has a text that says
-// the same; 0 where it has none.
+// the same; 0 where it has none. An operation the system or the file system
+// lacks is ENOSYS, which the replacement takes as a call to do without.
 int errno_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -97,6 +99,8 @@ int errno_of(DWORD error) {
       return EXDEV;
     case ERROR_TOO_MANY_OPEN_FILES:
       return EMFILE;
+    case ERROR_TOO_MANY_LINKS:
+      return EMLINK;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return ENOMEM;
@@ -104,6 +108,10 @@ int errno_of(DWORD error) {
       return ENAMETOOLONG;
     case ERROR_DIRECTORY:
       return ENOTDIR;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_CALL_NOT_IMPLEMENTED:
+      return ENOSYS;
     default:
       return 0;
   }
@@ -121,86 +129,35 @@ std::error_code error_code_of(DWORD error) {
 
 std::error_code last_error() { return error_code_of(GetLastError()); }
 
-// files.hpp keeps a handle as an integer, as it keeps a descriptor.
-HANDLE handle_of(std::intptr_t held) {
-  return reinterpret_cast<HANDLE>(held);  // NOLINT(performance-no-int-to-ptr)
+// The result of a call that returns FALSE on failure.
+std::error_code done(BOOL succeeded) {
+  return succeeded != FALSE ? std::error_code{} : last_error();
 }
-std::intptr_t held_of(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
-constexpr std::intptr_t no_handle = -1;  // INVALID_HANDLE_VALUE
-static_assert(sizeof(std::intptr_t) == sizeof(HANDLE));
 
-// Gives a replaced file back those of its former attributes (kept) that a new
-// canon does not decide: hidden, system, not indexed. ReplaceFileW does this
-// on Windows; wine's does not. The archive bit stays set: the file changed.
-void keep_attributes(const wchar_t* file, DWORD kept) {
+std::error_code error_of(std::errc e) { return std::make_error_code(e); }
+
+// A handle as kept: none for INVALID_HANDLE_VALUE.
+HANDLE kept(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? no_handle : handle; }
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Gives a replaced file back those of its former attributes (earlier) that a
+// new canon does not decide: hidden, system, not indexed. ReplaceFileW does
+// this on Windows; wine's does not. The archive bit stays set: the file changed.
+void keep_attributes(const wchar_t* file, DWORD earlier) {
   constexpr DWORD carried =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   constexpr DWORD settable = carried | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE |
                              FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
   const DWORD now = GetFileAttributesW(file);
-  if (kept == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES) {
+  if (earlier == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES) {
     return;
   }
-  const DWORD wanted = ((now & ~carried) | (kept & carried)) & settable;
+  const DWORD wanted = ((now & ~carried) | (earlier & carried)) & settable;
   if (wanted != (now & settable)) {
     // The canon is in place; attributes that cannot be set do not undo that.
     SetFileAttributesW(file, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
   }
-}
-
-// Lists a hidden file for removal on interrupt; the slot, or -1 when the
-// list is full. Called with interrupts deferred.
-int register_removal(const std::wstring& name) {
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i] == nullptr) {
-      removals[i] = name.c_str();
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
-void unregister_removal(int& slot) {
-  if (slot >= 0) {
-    removals[static_cast<std::size_t>(slot)] = nullptr;
-    slot = -1;
-  }
-}
-
-// Tries at a free hidden name before giving up.
-constexpr int max_attempts = 100;
-
-constexpr std::size_t suffix_length = 6;
-
-// Writes new random letters and digits over the last suffix_length
-// characters of name, in place: no allocation.
-void reroll(std::wstring& name) {
-  static constexpr wchar_t alphabet[] =
-      L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static unsigned counter = 0;
-  const std::size_t start = name.size() - suffix_length;
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    unsigned random = 0;
-    if (rand_s(&random) != 0) {
-      // The exclusive create settles a clash; this only makes one unlikely.
-      random = static_cast<unsigned>(GetTickCount64()) ^ (GetCurrentProcessId() << 16U) ^
-               (++counter * 2654435761U);
-    }
-    name[start + i] = alphabet[random % (sizeof alphabet / sizeof alphabet[0] - 1)];
-  }
-}
-
-// "<directory>\.<leaf>.XXXXXX": a whole name for a new file or a backup beside leaf.
-std::wstring hidden_name(const fs::path& directory, const std::wstring& leaf) {
-  std::wstring name =
-      (directory / (L"." + leaf + L"." + std::wstring(suffix_length, L'X'))).native();
-  reroll(name);
-  return name;
-}
-
-bool exists(const std::wstring& name) {
-  return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES ||
-         GetLastError() != ERROR_FILE_NOT_FOUND;
 }
 
 // The whole name of an open file or directory, where the system found it:
@@ -218,7 +175,7 @@ std::error_code final_name(HANDLE file, std::wstring& name) {
   if (length == 0 || length >= name.size()) {
     const std::error_code error = last_error();
     name.clear();
-    return error ? error : std::make_error_code(std::errc::filename_too_long);
+    return error ? error : error_of(std::errc::filename_too_long);
   }
   name.resize(length);
   if (name.size() >= 6 && name.compare(0, 4, LR"(\\?\)") == 0 && name[5] == L':') {
@@ -230,6 +187,12 @@ std::error_code final_name(HANDLE file, std::wstring& name) {
 file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32U) | info.nFileIndexLow};
+}
+
+bool is_directory(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(file, &info) != FALSE &&
+         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // What tells a pipe from another where the system gives it no file index: its
@@ -255,15 +218,45 @@ file_identity identity_of_pipe(HANDLE pipe) {
 // process's current directory), and only to pass through it. Where another
 // program already has it open to delete it, it is held as it can be.
 HANDLE hold_directory(const wchar_t* name) {
-  HANDLE directory =
-      CreateFileW(name, FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
-    directory = CreateFileW(name, FILE_TRAVERSE | SYNCHRONIZE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  constexpr DWORD access = FILE_TRAVERSE | SYNCHRONIZE;
+  HANDLE directory = kept(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (directory == no_handle && GetLastError() == ERROR_SHARING_VIOLATION) {
+    directory = kept(CreateFileW(name, access, share_all, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   }
   return directory;
+}
+
+// Where whole leads: its directory, held, named as the system names it, and
+// its leaf there; a fresh target takes the directory's identity.
+std::error_code hold_where(const fs::path& whole, found_target& found) {
+  found.leaf = whole.filename().native();
+  if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
+    return error_of(std::errc::is_a_directory);
+  }
+  const HANDLE directory = hold_directory(whole.parent_path().c_str());
+  if (directory == no_handle) {
+    return last_error();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::error_code error = done(GetFileInformationByHandle(directory, &info));
+  if (!error && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = error_of(std::errc::not_a_directory);
+  }
+  if (error) {
+    CloseHandle(directory);
+    return error;
+  }
+  std::wstring name;
+  if (final_name(directory, name)) {
+    name = whole.parent_path().native();
+  }
+  found.where = {directory, std::move(name), identity_of(info)};
+  if (found.kind == target_kind::fresh) {
+    found.identity = found.where.identity;
+  }
+  return {};
 }
 
 // Sets or clears a new file's mark to be deleted when its handle closes.
@@ -274,19 +267,367 @@ bool mark_for_deletion(HANDLE file, bool deleted) {
          FALSE;
 }
 
-// The length of a whole name in the ANSI code page, for messages.
-std::size_t narrow_length(const std::wstring& name) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  return length > 0 ? static_cast<std::size_t>(length - 1) : 0;
+class windows_file_system final : public file_system {
+ public:
+  std::error_code open_target(const char* name, found_target& found) override;
+  std::error_code make_file(const found_target& target, const file_name& hidden,
+                            native_handle& file, bool& named) override;
+  std::error_code write(native_handle file, const char* data, std::size_t size) override;
+  std::error_code sync(native_handle file) override {
+    // Windows cannot flush a directory; MoveFileExW writes its renames through.
+    return is_directory(file) ? std::error_code{} : done(FlushFileBuffers(file));
+  }
+  std::error_code name_file(native_handle file, const directory& where,
+                            const file_name& name) override;
+  std::error_code close(native_handle file) override;
+  std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
+                           const file_name& spare, bool& earlier_at_spare) override;
+  std::error_code link(const directory& where, const file_name& from,
+                       const file_name& to) override {
+    return done(CreateHardLinkW(whole(0, where, to), whole(1, where, from), nullptr));
+  }
+  std::error_code rename(const directory& where, const file_name& from, const file_name& to,
+                         at_destination existing) override {
+    // Without MOVEFILE_REPLACE_EXISTING a file at to is kept (EEXIST).
+    const DWORD replace = existing == at_destination::replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    return done(
+        MoveFileExW(whole(0, where, from), whole(1, where, to), MOVEFILE_WRITE_THROUGH | replace));
+  }
+  std::error_code remove(const directory& where, const file_name& name) override {
+    return done(DeleteFileW(whole(0, where, name)));
+  }
+  std::error_code identify(const directory& where, const file_name& name,
+                           file_identity& identity) override;
+
+ private:
+  // A new file made without a name: one marked to be deleted when its handle
+  // closes, under the hidden name it was made with, which an interrupt
+  // removes too rather than wait for the process's handles to close.
+  struct unnamed_file {
+    HANDLE file = no_handle;  // none: a free entry
+    std::wstring name;        // whole
+    removal_on_interrupt removal;
+  };
+  std::array<unnamed_file, 2> unnamed_;
+
+  // where's name / name in buffer i (0 to 2), which open_target gives room
+  // enough, so that no step of a placement allocates.
+  const wchar_t* whole(std::size_t i, const directory& where, const file_name& name) {
+    std::wstring& buffer = buffers_.at(i);
+    buffer = where.name.native();
+    if (!buffer.empty() && buffer.back() != L'\\' && buffer.back() != L'/') {
+      buffer += L'\\';
+    }
+    buffer += name;
+    return buffer.c_str();
+  }
+  std::array<std::wstring, 3> buffers_;
+};
+
+std::error_code windows_file_system::open_target(const char* name, found_target& found) {
+  const fs::path given = name;
+  // A name that comes to be while it is looked at is tried again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // The system follows the name's links. A file that may not be written is
+    // refused here; a directory opens only with backup semantics, and is
+    // refused below.
+    const HANDLE file = kept(CreateFileW(given.c_str(), GENERIC_WRITE, share_all, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::error_code error;
+    fs::path at;  // the whole name
+    if (file == no_handle) {
+      const DWORD failure = GetLastError();
+      if (failure == ERROR_ACCESS_DENIED) {
+        // Said of a directory that may not be written, too: that is a
+        // directory first. The name only chooses the reason told.
+        const DWORD attributes = GetFileAttributesW(given.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          return error_of(std::errc::is_a_directory);
+        }
+      }
+      if (failure != ERROR_FILE_NOT_FOUND) {
+        return error_code_of(failure);  // no such directory, a file that may not be written ...
+      }
+      // No file: is the name a link that leads nowhere? Opened as itself.
+      const HANDLE link =
+          kept(CreateFileW(given.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (link != no_handle) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const BOOL known = GetFileInformationByHandle(link, &info);
+        CloseHandle(link);
+        if (known != FALSE && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+          return error_of(std::errc::no_such_file_or_directory);
+        }
+        continue;  // a file made meanwhile
+      }
+      if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return last_error();
+      }
+      found.kind = target_kind::fresh;
+      at = fs::absolute(given, error);
+    } else {
+      const DWORD type = GetFileType(file);
+      if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
+        error = last_error();
+        CloseHandle(file);
+        return error;
+      }
+      if (type != FILE_TYPE_DISK) {  // a device or a pipe: written through this handle
+        found.kind = type == FILE_TYPE_CHAR ? target_kind::character_device : target_kind::fifo;
+        found.identity = type == FILE_TYPE_CHAR ? file_identity{} : identity_of_pipe(file);
+        found.file = file;
+        return {};
+      }
+      BY_HANDLE_FILE_INFORMATION info{};
+      std::wstring final;
+      if (GetFileInformationByHandle(file, &info) == FALSE) {
+        error = last_error();
+      } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        error = error_of(std::errc::is_a_directory);
+      } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // Windows refuses to open it for writing; wine, run as root, does not.
+        error = error_of(std::errc::permission_denied);
+      } else if (const std::error_code unnamed = final_name(file, final)) {
+        // Some file systems cannot say; a name that is no link is where it is.
+        const DWORD attributes = GetFileAttributesW(given.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+          error = last_error();
+        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+          error = unnamed;
+        } else {
+          at = fs::absolute(given, error);
+        }
+      } else {
+        at = std::move(final);
+      }
+      if (!error) {
+        // Held while the run lasts, so that its identity cannot pass to
+        // another file, by a handle that no sharing refuses: one that reads
+        // attributes only. Opened for writing only to know that it may be.
+        found.file = kept(ReOpenFile(file, FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all, 0));
+        error = found.file == no_handle ? last_error() : std::error_code{};
+      }
+      CloseHandle(file);
+      found.kind = target_kind::regular;
+      found.identity = identity_of(info);
+    }
+    if (!error) {
+      error = hold_where(at, found);
+    }
+    if (!error) {
+      for (std::wstring& buffer : buffers_) {  // a hidden name is the leaf and 8 more
+        buffer.reserve(found.where.name.native().size() + found.leaf.size() + 16);
+      }
+    } else if (found.file != no_handle) {
+      CloseHandle(std::exchange(found.file, no_handle));
+    }
+    return error;
+  }
+  return error_of(std::errc::resource_unavailable_try_again);
+}
+
+std::error_code windows_file_system::make_file(const found_target& target, const file_name& hidden,
+                                               native_handle& file, bool& named) {
+  if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
+    return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
+  }
+  // CREATE_NEW is the exclusive create. FILE_SHARE_DELETE lets the control
+  // handler remove the file while it is open; DELETE lets it be marked. A
+  // replaced file's attributes, access control list and creation time pass
+  // to the new one in ReplaceFileW.
+  const wchar_t* name = whole(0, target.where, hidden);
+  file = kept(CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file == no_handle) {
+    return last_error();
+  }
+  // Deleted when its handle closes until it is named: a process killed
+  // outright (taskkill /f) leaves nothing. Where the file system cannot mark
+  // it, the hidden name stays, which an interrupt removes.
+  named = true;
+  for (unnamed_file& entry : unnamed_) {
+    if (entry.file == no_handle) {
+      entry.name = name;
+      if (mark_for_deletion(file, true)) {
+        named = false;
+        entry.file = file;
+        entry.removal = removal_on_interrupt(target.where, hidden);
+      }
+      break;
+    }
+  }
+  return {};
+}
+
+// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
+std::error_code windows_file_system::write(native_handle file, const char* data, std::size_t size) {
+  constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
+  while (size > 0) {
+    DWORD written = 0;
+    if (WriteFile(file, data, static_cast<DWORD>(size < most ? size : most), &written, nullptr) ==
+        FALSE) {
+      return last_error();
+    }
+    if (written == 0) {
+      return error_of(std::errc::io_error);
+    }
+    data += written;
+    size -= written;
+  }
+  return {};
+}
+
+// Clears the mark, and moves the file to name where that is not the name it
+// was made with. A file whose mark was cleared and that still has no name
+// goes by name when closed.
+std::error_code windows_file_system::name_file(native_handle file, const directory& where,
+                                               const file_name& name) {
+  for (unnamed_file& entry : unnamed_) {
+    if (entry.file != file) {
+      continue;
+    }
+    if (!mark_for_deletion(file, false)) {
+      return last_error();
+    }
+    const wchar_t* wanted = whole(0, where, name);
+    if (entry.name != wanted &&
+        MoveFileExW(entry.name.c_str(), wanted, MOVEFILE_WRITE_THROUGH) == FALSE) {
+      return last_error();  // EEXIST: taken
+    }
+    entry.file = no_handle;
+    entry.removal = removal_on_interrupt{};  // listed under its name by the caller
+    return {};
+  }
+  return error_of(std::errc::invalid_argument);  // made with a name
+}
+
+std::error_code windows_file_system::close(native_handle file) {
+  const std::error_code error = done(CloseHandle(file));
+  for (unnamed_file& entry : unnamed_) {
+    if (entry.file == file) {
+      DeleteFileW(entry.name.c_str());  // gone already, unless its mark was cleared
+      entry.file = no_handle;
+      entry.removal = removal_on_interrupt{};
+    }
+  }
+  return error;
+}
+
+std::error_code windows_file_system::exchange(const directory& where, const file_name& staged,
+                                              const file_name& leaf, const file_name& spare,
+                                              bool& earlier_at_spare) {
+  earlier_at_spare = false;
+  const wchar_t* target = whole(0, where, leaf);
+  const wchar_t* backup = whole(1, where, spare);
+  if (GetFileAttributesW(backup) != INVALID_FILE_ATTRIBUTES) {
+    return error_of(std::errc::file_exists);  // ReplaceFileW would put the earlier file over it
+  }
+  // ReplaceFileW keeps what belongs to the replaced file (its attributes, its
+  // access control list, its creation time), and the file itself at spare.
+  if (ReplaceFileW(target, whole(2, where, staged), backup,
+                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                   nullptr) != FALSE) {
+    earlier_at_spare = true;
+    keep_attributes(target, GetFileAttributesW(backup));
+    return {};
+  }
+  const DWORD failure = GetLastError();
+  if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The earlier file is at spare already, the new one not in place: the
+    // earlier one goes back under its own name.
+    earlier_at_spare = MoveFileExW(backup, target, MOVEFILE_WRITE_THROUGH) == FALSE;
+  }
+  return error_code_of(failure);
+}
+
+std::error_code windows_file_system::identify(const directory& where, const file_name& name,
+                                              file_identity& identity) {
+  const HANDLE file = kept(
+      CreateFileW(whole(0, where, name), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file == no_handle) {
+    return last_error();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const std::error_code error = done(GetFileInformationByHandle(file, &info));
+  CloseHandle(file);
+  if (!error) {
+    identity = identity_of(info);
+  }
+  return error;
+}
+
+void drop_removal(int slot) {
+  if (slot >= 0) {
+    const interrupts_deferred dropping;
+    interrupt_guard().removals.at(static_cast<std::size_t>(slot)).clear();
+  }
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------- the interface
+
+file_system& native_file_system() {
+  static windows_file_system files;
+  return files;
+}
+
+std::string shown_path(const fs::path& name) {
+  const int length = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) {
+    return {};
+  }
+  std::string shown(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, shown.data(), length, nullptr, nullptr);
+  shown.pop_back();  // the terminating null
+  return shown;
+}
+
 void remove_new_files() {
-  for (const wchar_t* name : removals) {
-    if (name != nullptr) {
-      DeleteFileW(name);
+  for (const std::wstring& name : interrupt_guard().removals) {
+    if (!name.empty()) {
+      DeleteFileW(name.c_str());
     }
+  }
+}
+
+removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
+  const interrupts_deferred listing;
+  auto& removals = interrupt_guard().removals;
+  for (std::size_t i = 0; i < removals.size(); ++i) {
+    if (removals[i].empty()) {
+      removals[i] = (where.name / name).native();
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+removal_on_interrupt::~removal_on_interrupt() { drop_removal(slot_); }
+
+removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
+    : slot_(std::exchange(other.slot_, -1)) {}
+
+removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
+  if (this != &other) {
+    drop_removal(slot_);
+    slot_ = std::exchange(other.slot_, -1);
+  }
+  return *this;
+}
+
+void fill_random(unsigned char* bytes, std::size_t size) {
+  static unsigned counter = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned random = 0;
+    if (rand_s(&random) != 0) {
+      // The exclusive create settles a clash; this only makes one unlikely.
+      random = static_cast<unsigned>(GetTickCount64()) ^ (GetCurrentProcessId() << 16U) ^
+               (++counter * 2654435761U);
+    }
+    bytes[i] = static_cast<unsigned char>(random >> 8U);
   }
 }
 
@@ -312,333 +653,6 @@ std::error_code wait_for_input(std::FILE* /*in*/) {
   // ever, a short pause keeps the retry from spinning.
   Sleep(10);
   return {};
-}
-
-target_file::~target_file() {
-  discard();
-  if (directory_ != no_handle) {
-    CloseHandle(handle_of(directory_));
-  }
-}
-
-std::error_code target_file::open(const char* name) {
-  const fs::path given = name;
-  // A name that comes to be while it is looked at is tried again.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    // The system follows the name's links. A file that may not be written is
-    // refused here; a directory opens only with backup semantics, and is
-    // refused below.
-    const HANDLE file = CreateFileW(given.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    std::wstring whole;
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD failure = GetLastError();
-      if (failure == ERROR_ACCESS_DENIED) {
-        // Said of a directory that may not be written, too: that is a
-        // directory first. The name only chooses the reason told.
-        const DWORD attributes = GetFileAttributesW(given.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-          return std::make_error_code(std::errc::is_a_directory);
-        }
-      }
-      if (failure != ERROR_FILE_NOT_FOUND) {
-        return error_code_of(failure);  // no such directory, a file that may not be written ...
-      }
-      // No file: is the name a link that leads nowhere? Opened as itself.
-      const HANDLE link = CreateFileW(
-          given.c_str(), FILE_READ_ATTRIBUTES,
-          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-      if (link != INVALID_HANDLE_VALUE) {
-        BY_HANDLE_FILE_INFORMATION info{};
-        const BOOL known = GetFileInformationByHandle(link, &info);
-        CloseHandle(link);
-        if (known != FALSE && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-          return std::make_error_code(std::errc::no_such_file_or_directory);
-        }
-        continue;  // a file made meanwhile
-      }
-      if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-        return last_error();
-      }
-      std::error_code error;
-      whole = fs::absolute(given, error).native();
-      if (error) {
-        return error;
-      }
-    } else {
-      const DWORD type = GetFileType(file);
-      if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-        const std::error_code error = last_error();
-        CloseHandle(file);
-        return error;
-      }
-      if (type != FILE_TYPE_DISK) {  // a device or a pipe: written through this handle
-        kind_ = kind::special;
-        character_device_ = type == FILE_TYPE_CHAR;
-        identity_ = character_device_ ? file_identity{} : identity_of_pipe(file);
-        file_ = held_of(file);
-        return {};
-      }
-      BY_HANDLE_FILE_INFORMATION info{};
-      std::error_code error;
-      if (GetFileInformationByHandle(file, &info) == FALSE) {
-        error = last_error();
-      } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        error = std::make_error_code(std::errc::is_a_directory);
-      } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        // Windows refuses to open it for writing; wine, run as root, does not.
-        error = std::make_error_code(std::errc::permission_denied);
-      } else if (const std::error_code unnamed = final_name(file, whole)) {
-        // Some file systems cannot say; a name that is no link is where it is.
-        const DWORD attributes = GetFileAttributesW(given.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-          error = last_error();
-        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-          error = unnamed;
-        } else {
-          whole = fs::absolute(given, error).native();
-        }
-      }
-      CloseHandle(file);
-      if (error) {
-        return error;
-      }
-      identity_ = identity_of(info);
-    }
-
-    // The directory where the name leads, held open, and named as the system
-    // names it.
-    const fs::path where = whole;
-    leaf_ = where.filename().native();
-    if (leaf_.empty() || leaf_ == L"." || leaf_ == L"..") {
-      return std::make_error_code(std::errc::is_a_directory);
-    }
-    const HANDLE directory = hold_directory(where.parent_path().c_str());
-    if (directory == INVALID_HANDLE_VALUE) {
-      return last_error();
-    }
-    directory_ = held_of(directory);
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(directory, &info) == FALSE) {
-      return last_error();
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      return std::make_error_code(std::errc::not_a_directory);
-    }
-    std::wstring directory_name;
-    if (final_name(directory, directory_name)) {
-      directory_name = where.parent_path().native();
-    }
-    directory_name_ = std::move(directory_name);
-    whole_name_ = (directory_name_ / leaf_).native();
-    if (file == INVALID_HANDLE_VALUE) {
-      kind_ = kind::fresh;
-      identity_ = identity_of(info);
-    } else {
-      kind_ = kind::regular;
-    }
-    return {};
-  }
-  return std::make_error_code(std::errc::resource_unavailable_try_again);
-}
-
-// Windows names are the same in upper and lower case.
-bool target_file::same_leaf(const name_type& one, const name_type& other) {
-  return CompareStringOrdinal(one.c_str(), -1, other.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-std::error_code target_file::create() {
-  if (kind_ == kind::special) {
-    return {};
-  }
-  staged_ = hidden_name(directory_name_, leaf_);
-  // Created and listed at once, so that no interrupt leaves it behind.
-  const interrupts_deferred whole;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < max_attempts; ++attempt, reroll(staged_)) {
-    // CREATE_NEW is the exclusive create. FILE_SHARE_DELETE lets the control
-    // handler remove the file while it is open; DELETE lets it be marked.
-    file = CreateFileW(staged_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE ||
-        (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)) {
-      break;
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) {
-    const std::error_code error = last_error();
-    staged_.clear();
-    return error;
-  }
-  file_ = held_of(file);
-  removal_slot_ = register_removal(staged_);
-  // Deleted when its handle closes, until complete(): a process killed
-  // outright (taskkill /f) leaves nothing. Where the file system cannot mark
-  // it, the hidden name stays, which an interrupt removes.
-  unnamed_ = mark_for_deletion(file, true);
-  // A replaced file's attributes, access control list and creation time pass
-  // to the new one in ReplaceFileW; a file that is read-only was refused.
-  return {};
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
-std::error_code target_file::write(const char* data, std::size_t size) {
-  constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
-  while (size > 0) {
-    DWORD written = 0;
-    if (WriteFile(handle_of(file_), data, static_cast<DWORD>(size < most ? size : most), &written,
-                  nullptr) == FALSE) {
-      return last_error();
-    }
-    if (written == 0) {
-      return std::make_error_code(std::errc::io_error);
-    }
-    data += written;
-    size -= written;
-  }
-  return {};
-}
-
-std::error_code target_file::sync() {
-  if (kind_ == kind::special || file_ == no_handle) {
-    return {};
-  }
-  return FlushFileBuffers(handle_of(file_)) != FALSE ? std::error_code{} : last_error();
-}
-
-std::error_code target_file::complete() {
-  std::error_code error;
-  if (kind_ != kind::special) {
-    // The backup's name, free now: ReplaceFileW would put the earlier file
-    // over one that exists.
-    spare_ = hidden_name(directory_name_, leaf_);
-    for (int attempt = 0; attempt < max_attempts && exists(spare_); ++attempt) {
-      reroll(spare_);
-    }
-    kept_as_.reserve(narrow_length(spare_));
-  }
-  if (unnamed_) {
-    // Kept when closed from here on; an interrupt still removes it by name.
-    if (mark_for_deletion(handle_of(file_), false)) {
-      unnamed_ = false;
-    } else {
-      error = last_error();
-    }
-  }
-  if (file_ != no_handle) {
-    if (CloseHandle(handle_of(file_)) == FALSE && !error) {
-      error = last_error();
-    }
-    file_ = no_handle;
-    if (unnamed_) {  // gone with its handle
-      const interrupts_deferred dropping;
-      unregister_removal(removal_slot_);
-      staged_.clear();
-      unnamed_ = false;
-    }
-  }
-  return error;
-}
-
-std::error_code target_file::put_in_place() {
-  if (kind_ == kind::special) {
-    placed_ = true;
-    return {};
-  }
-  // ReplaceFileW keeps what belongs to the replaced file (its attributes, its
-  // access control list, its creation time) and the file itself as the
-  // backup, which put_back() can move back whole.
-  if (ReplaceFileW(whole_name_.c_str(), staged_.c_str(), spare_.c_str(),
-                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                   nullptr) != FALSE) {
-    keep_attributes(whole_name_.c_str(), GetFileAttributesW(spare_.c_str()));
-    placed(spare_);
-    return {};
-  }
-  const DWORD failure = GetLastError();
-  if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-    // The earlier file is under the backup's name already, the new one not
-    // in place: the earlier one goes back under its own.
-    MoveFileExW(spare_.c_str(), whole_name_.c_str(), MOVEFILE_WRITE_THROUGH);
-    return error_code_of(failure);
-  }
-  if (GetFileAttributesW(whole_name_.c_str()) != INVALID_FILE_ATTRIBUTES ||
-      GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return error_code_of(failure);  // held open by another program, ...
-  }
-  // No earlier file (a new canon, or one removed meanwhile), which
-  // ReplaceFileW refuses: a rename puts the new one in place, and refuses a
-  // file made there meanwhile.
-  if (MoveFileExW(staged_.c_str(), whole_name_.c_str(), MOVEFILE_WRITE_THROUGH) == FALSE) {
-    return last_error();
-  }
-  placed(backup_);  // nothing earlier: no backup
-  return {};
-}
-
-void target_file::placed(name_type& backup) {
-  {
-    const interrupts_deferred dropping;
-    unregister_removal(removal_slot_);
-  }
-  if (&backup != &backup_) {
-    backup_.swap(backup);
-  }
-  staged_.clear();
-  placed_ = true;
-  const std::size_t length = narrow_length(backup_);
-  if (!backup_.empty() && length > 0 && length <= kept_as_.capacity()) {
-    // Within the room that complete() made.
-    kept_as_.resize(length);
-    WideCharToMultiByte(CP_ACP, 0, backup_.c_str(), -1, kept_as_.data(),
-                        static_cast<int>(length + 1), nullptr, nullptr);
-  }
-}
-
-std::error_code target_file::put_back() {
-  if (!placed_ || kind_ == kind::special) {
-    return {};
-  }
-  if (backup_.empty() ? DeleteFileW(whole_name_.c_str()) == FALSE
-                      : MoveFileExW(backup_.c_str(), whole_name_.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
-    return last_error();  // the backup stays where kept_as() says
-  }
-  backup_.clear();
-  kept_as_.clear();
-  placed_ = false;
-  return {};
-}
-
-void target_file::let_go() {
-  if (!backup_.empty()) {
-    DeleteFileW(backup_.c_str());
-    backup_.clear();
-    kept_as_.clear();
-  }
-}
-
-void target_file::sync_directory() {
-  // Windows cannot flush a directory. MoveFileExW is told to write through;
-  // ReplaceFileW has no such flag, and NTFS keeps its renames in its log.
-}
-
-void target_file::discard() {
-  if (file_ != no_handle) {
-    CloseHandle(handle_of(file_));  // a file still marked for deletion goes now
-    file_ = no_handle;
-  }
-  if (!staged_.empty()) {
-    const interrupts_deferred whole;
-    if (!unnamed_) {
-      DeleteFileW(staged_.c_str());
-    }
-    unregister_removal(removal_slot_);
-    staged_.clear();
-  }
-  unnamed_ = false;
 }
 
 }  // namespace vantaris::host
