@@ -81,8 +81,8 @@ bool canon_file::place(host::leftovers& left) {
   return !error || fail(error);
 }
 
-bool canon_file::leads_to_new_file_of(const canon_file& other) const {
-  return target_->now_leads_to(other.sealed_->identity());
+bool canon_file::now_same_file_as(const canon_file& other) const {
+  return target_->now_same_file_as(*other.target_);
 }
 
 void canon_file::undo(host::leftovers& left) {
@@ -188,7 +188,7 @@ std::vector<canon_failure> disk_canon_output::finish() {
     canon_file* failed = nullptr;
     if (!solar_.place(left)) {
       failed = &solar_;
-    } else if (lunar_.leads_to_new_file_of(solar_)) {
+    } else if (lunar_.now_same_file_as(solar_)) {
       // One file under both names, which the file system took for two.
       solar_.undo(left);
       failures.push_back({.failed = canon_failure::step::same_file,
@@ -208,7 +208,8 @@ std::vector<canon_failure> disk_canon_output::finish() {
     if (failed != nullptr) {
       // Kept when nothing of it was moved: nothing put back failed, and what
       // was opened is what is there.
-      bool kept = durable && failed->error() != host::file_errc::replaced_meanwhile;
+      bool kept = durable && failed->error() != host::file_errc::replaced_meanwhile &&
+                  failed->error() != host::file_errc::removed_meanwhile;
       for (const host::leftover& l : left) {
         kept = kept && l.what != host::leftover::kind::earlier_not_put_back;
       }

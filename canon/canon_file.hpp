@@ -45,8 +45,9 @@ class canon_file final : public canon_sink {
   // Puts it in place, the earlier file kept aside; what could not be undone
   // is told in left.
   bool place(host::leftovers& left);
-  // Whether this name now leads to the new file of other, in place.
-  bool leads_to_new_file_of(const canon_file& other) const;
+  // Whether this name now leads to the file of other's, in place: one name
+  // for both on a file system that ignores case.
+  bool now_same_file_as(const canon_file& other) const;
   void undo(host::leftovers& left);
   void commit(host::leftovers& left);
   void sync_directory();

@@ -145,6 +145,7 @@ std::string shown_path(const std::filesystem::path& name);
 // Reasons of the file primitives' own, beside the system's.
 enum class file_errc : std::uint8_t {
   replaced_meanwhile = 1,  // what is at the name is no longer what was opened
+  removed_meanwhile,       // the earlier file is no longer at its name
   block_device,            // a block device is never written over
   foreign_link,            // another user's link in a sticky world-writable directory
 };

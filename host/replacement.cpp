@@ -34,6 +34,8 @@ const char* file_error_text(int value) {
   switch (static_cast<file_errc>(value)) {
     case file_errc::replaced_meanwhile:
       return "Another file took its place during the run";
+    case file_errc::removed_meanwhile:
+      return "It was removed during the run";
     case file_errc::block_device:
       return "Is a block device";
     case file_errc::foreign_link:
@@ -135,12 +137,14 @@ bool target::same_file_as(const target& other) const {
   return false;
 }
 
-bool target::now_leads_to(const file_identity& file) const {
-  if (found_.kind != target_kind::fresh) {
+bool target::now_same_file_as(const target& other) const {
+  if (found_.kind != target_kind::fresh || other.found_.where.handle == no_handle) {
     return false;  // a file that was there then is told apart by its identity
   }
-  file_identity now;
-  return !files_.identify(found_.where, found_.leaf, now) && now == file;
+  file_identity mine;
+  file_identity theirs;
+  return !files_.identify(found_.where, found_.leaf, mine) &&
+         !other.files_.identify(other.found_.where, other.found_.leaf, theirs) && mine == theirs;
 }
 
 // staged_file
@@ -206,7 +210,7 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
   file_system& files = target_.files_;
   const found_target& found = target_.found_;
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
-    sealed.emplace(target_, std::nullopt, std::nullopt, removal_on_interrupt{}, found.identity);
+    sealed.emplace(target_, std::nullopt, std::nullopt, removal_on_interrupt{});
     file_ = no_handle;  // the target's own, closed with it
     return {};
   }
@@ -223,15 +227,10 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
     }
     removal_ = removal_on_interrupt(found.where, hidden_->name());
   }
-  std::error_code error = files.close(std::exchange(file_, no_handle));
-  file_identity identity;
-  if (!error) {
-    error = files.identify(found.where, hidden_->name(), identity);
-  }
-  if (error) {
+  if (const std::error_code error = files.close(std::exchange(file_, no_handle))) {
     return error;  // discard() removes it
   }
-  sealed.emplace(target_, std::move(hidden_), std::move(spare), std::move(removal_), identity);
+  sealed.emplace(target_, std::move(hidden_), std::move(spare), std::move(removal_));
   hidden_.reset();
   return {};
 }
@@ -258,13 +257,11 @@ void staged_file::discard(leftovers& left) {
 // sealed_file
 
 sealed_file::sealed_file(target& where, std::optional<hidden_name> hidden,
-                         std::optional<hidden_name> spare, removal_on_interrupt removal,
-                         file_identity identity)
+                         std::optional<hidden_name> spare, removal_on_interrupt removal)
     : target_(where),
       hidden_(std::move(hidden)),
       spare_(std::move(spare)),
-      removal_(std::move(removal)),
-      identity_(identity) {}
+      removal_(std::move(removal)) {}
 
 sealed_file::~sealed_file() {
   leftovers ignored;
@@ -305,6 +302,14 @@ namespace {
 bool links_refused(std::error_code error) {
   return unsupported(error) || is(error, std::errc::operation_not_permitted) ||
          is(error, std::errc::too_many_links);
+}
+
+// A failure to move the earlier file: ENOENT there means that another program
+// removed it during the run.
+std::error_code moving_earlier(std::error_code error) {
+  return is(error, std::errc::no_such_file_or_directory)
+             ? make_error_code(file_errc::removed_meanwhile)
+             : error;
 }
 
 // Whether what is at name in where is the file opened.
@@ -433,7 +438,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     return error;
   }
   if (!unsupported(error)) {
-    return error;  // a mount point, a name held by another owner ...
+    return moving_earlier(error);  // a mount point, a name held by another owner ...
   }
 
   // 2. A second name for the earlier file, then the new one over the first.
@@ -453,14 +458,14 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     return placed_new(&spare);
   }
   if (!links_refused(error)) {
-    return error;
+    return moving_earlier(error);
   }
 
   // 3. The earlier file renamed aside, then the new one into the free name.
   error =
       with_free_name(spare, [&] { return rename_aside(files, where, found.leaf, spare.name()); });
   if (error) {
-    return error;
+    return moving_earlier(error);
   }
   error = expect(files, where, spare.name(), found.identity);
   if (!error) {

@@ -94,9 +94,10 @@ class target {
   // device (/dev/null, a terminal) do not.
   bool same_file_as(const target& other) const;
 
-  // Whether the name now leads to file, made since it was opened (the other
-  // canon's new file, on a file system that takes two names for one).
-  bool now_leads_to(const file_identity& file) const;
+  // Whether the name, empty when opened, now leads to the file that other's
+  // leads to: one file under two names that the file system takes for one
+  // (a file system that ignores case).
+  bool now_same_file_as(const target& other) const;
 
  private:
   friend class staged_file;
@@ -138,12 +139,11 @@ class staged_file {
 class sealed_file {
  public:
   sealed_file(target& where, std::optional<hidden_name> hidden, std::optional<hidden_name> spare,
-              removal_on_interrupt removal, file_identity identity);
+              removal_on_interrupt removal);
   ~sealed_file();
   sealed_file(const sealed_file&) = delete;
   sealed_file& operator=(const sealed_file&) = delete;
 
-  const file_identity& identity() const { return identity_; }
   void discard(leftovers& left);
 
  private:
@@ -159,7 +159,6 @@ class sealed_file {
   std::optional<hidden_name> spare_;   // a free name for the earlier file
   std::optional<hidden_name> twin_;    // a second name of the new file, left
   removal_on_interrupt removal_;
-  file_identity identity_;
 };
 
 // placement: the new file under the target's name, the earlier one kept

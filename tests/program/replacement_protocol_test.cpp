@@ -520,6 +520,21 @@ TEST(ReplacementProtocol, CasesThatMatter) {
            },
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
        .names = {{solar, holds::directory}, {lunar, holds::earlier}}},
+      {.what = "the earlier file removed during the run",
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::exchange, 1, [dir] { fs::remove(dir / solar); });
+           },
+       .err = "cannot replace eclsolar.txt: It was removed during the run\n",
+       .names = {{lunar, holds::earlier}}},
+      {.what = "the earlier file removed during the run, moved aside",
+       .host = host_kind::without_exchange_or_links,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::exchange, 1, [dir] { fs::remove(dir / solar); });
+           },
+       .err = "cannot replace eclsolar.txt: It was removed during the run\n",
+       .names = {{lunar, holds::earlier}}},
       {.what = "a directory made at the name",
        .earlier = false,
        .prepare =
