@@ -41,6 +41,8 @@ namespace fs = std::filesystem;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 std::error_code error_of(std::errc e) { return std::make_error_code(e); }
+// The outcome of a call that returns 0 on success and -1 with errno set.
+std::error_code checked(int result) { return result == 0 ? std::error_code{} : last_error(); }
 
 // ---------------------------------------------------------------- signals
 
@@ -181,7 +183,9 @@ struct location {
   bool exists = false;
   struct stat status {};  // of the leaf, when it exists
 #ifdef VANTARIS_LINUX_EXTRAS
-  int magic_directory = -1;  // the last link followed, where it is one of /proc's
+  // The last link followed, where it is one of /proc's: its text names an
+  // open file, which may have no name to walk to (a pipe, a removed file).
+  int magic_directory = -1;
   std::string magic_name;
 #endif
 };
@@ -248,11 +252,11 @@ std::error_code walk(const char* name, location& at) {
       }
 #ifdef VANTARIS_LINUX_EXTRAS
       struct statfs kind {};
-      if (at.magic_directory >= 0) {
-        ::close(at.magic_directory);
-        at.magic_directory = -1;
-      }
-      if (::fstatfs(directory, &kind) == 0 && kind.f_type == 0x9fa0 /* PROC_SUPER_MAGIC */) {
+      if (last && ::fstatfs(directory, &kind) == 0 &&
+          kind.f_type == 0x9fa0 /* PROC_SUPER_MAGIC */) {
+        if (at.magic_directory >= 0) {
+          ::close(at.magic_directory);
+        }
         at.magic_directory = ::dup(directory);
         at.magic_name = part;
       }
@@ -352,9 +356,7 @@ class posix_file_system final : public file_system {
   std::error_code make_file(const found_target& target, const file_name& hidden,
                             native_handle& file, bool& named) override;
   std::error_code write(native_handle file, const char* data, std::size_t size) override;
-  std::error_code sync(native_handle file) override {
-    return ::fsync(file) == 0 ? std::error_code{} : last_error();
-  }
+  std::error_code sync(native_handle file) override { return checked(::fsync(file)); }
   std::error_code name_file(native_handle file, const directory& where,
                             const file_name& name) override;
   std::error_code close(native_handle file) override {
@@ -365,14 +367,12 @@ class posix_file_system final : public file_system {
                            const file_name& spare, bool& earlier_at_spare) override;
   std::error_code link(const directory& where, const file_name& from,
                        const file_name& to) override {
-    return ::linkat(where.handle, from.c_str(), where.handle, to.c_str(), 0) == 0
-               ? std::error_code{}
-               : last_error();
+    return checked(::linkat(where.handle, from.c_str(), where.handle, to.c_str(), 0));
   }
   std::error_code rename(const directory& where, const file_name& from, const file_name& to,
                          at_destination existing) override;
   std::error_code remove(const directory& where, const file_name& name) override {
-    return ::unlinkat(where.handle, name.c_str(), 0) == 0 ? std::error_code{} : last_error();
+    return checked(::unlinkat(where.handle, name.c_str(), 0));
   }
   std::error_code identify(const directory& where, const file_name& name,
                            file_identity& identity) override {
@@ -414,33 +414,43 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
       found.leaf = std::move(at.leaf);
       return {};
     };
-    if (!at.exists) {
+    if (at.exists && S_ISBLK(at.status.st_mode)) {  // never opened: that may start a device
+      ::close(at.directory);
+      return make_error_code(file_errc::block_device);
+    }
 #ifdef VANTARIS_LINUX_EXTRAS
-      // A link of /proc's (/dev/stderr, /proc/self/fd/2) leads to an open
-      // file, which may have no name to walk to (a pipe): the system follows it.
-      if (at.magic_directory >= 0) {
+    if (at.magic_directory >= 0) {
+      // The system follows it, and what it opens decides: a device or FIFO
+      // is written in place, a regular file replaced where the walk found it.
+      const int fd = ::openat(at.magic_directory, at.magic_name.c_str(),
+                              O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      struct stat status {};
+      if (fd < 0 || ::fstat(fd, &status) != 0) {
+        error = last_error();
+        if (fd >= 0) {
+          ::close(fd);
+        }
         ::close(at.directory);
-        const int fd = ::openat(at.magic_directory, at.magic_name.c_str(),
-                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-          return last_error();
-        }
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))) {
-          ::close(fd);  // a file that no longer has a name cannot be replaced
-          return error_of(std::errc::no_such_file_or_directory);
-        }
-        return take_special(fd, status, found);
+        return error;
       }
+      if (!S_ISREG(status.st_mode)) {
+        ::close(at.directory);
+        error = decide(fd, found);
+        return error;
+      }
+      if (!at.exists || identity_of(at.status) != identity_of(status)) {
+        ::close(fd);
+        ::close(at.directory);
+        return error_of(std::errc::no_such_file_or_directory);  // a file without a name
+      }
+      ::close(fd);
+    }
 #endif
+    if (!at.exists) {
       found.kind = target_kind::fresh;
       error = keep_directory();
       found.identity = found.where.identity;
       return error;
-    }
-    if (S_ISBLK(at.status.st_mode)) {  // never opened: opening one may start a device
-      ::close(at.directory);
-      return make_error_code(file_errc::block_device);
     }
     const int fd = ::openat(at.directory, at.leaf.c_str(),
                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -561,33 +571,26 @@ std::error_code posix_file_system::write(native_handle file, const char* data, s
   return {};
 }
 
-std::error_code posix_file_system::name_file(native_handle file, const directory& where,
-                                             const file_name& name) {
+std::error_code posix_file_system::name_file([[maybe_unused]] native_handle file,
+                                             [[maybe_unused]] const directory& where,
+                                             [[maybe_unused]] const file_name& name) {
 #ifdef VANTARIS_LINUX_EXTRAS
-  return ::linkat(AT_FDCWD, self_link(file).data(), where.handle, name.c_str(),
-                  AT_SYMLINK_FOLLOW) == 0
-             ? std::error_code{}
-             : last_error();
+  return checked(
+      ::linkat(AT_FDCWD, self_link(file).data(), where.handle, name.c_str(), AT_SYMLINK_FOLLOW));
 #else
-  static_cast<void>(file);
-  static_cast<void>(where);
-  static_cast<void>(name);
   return error_of(std::errc::function_not_supported);
 #endif
 }
 
-std::error_code posix_file_system::exchange(const directory& where, const file_name& staged,
-                                            const file_name& leaf, const file_name& /*spare*/,
-                                            bool& earlier_at_spare) {
+std::error_code posix_file_system::exchange([[maybe_unused]] const directory& where,
+                                            [[maybe_unused]] const file_name& staged,
+                                            [[maybe_unused]] const file_name& leaf,
+                                            const file_name& /*spare*/, bool& earlier_at_spare) {
   earlier_at_spare = false;
 #if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_EXCHANGE)
-  return ::renameat2(where.handle, staged.c_str(), where.handle, leaf.c_str(), RENAME_EXCHANGE) == 0
-             ? std::error_code{}
-             : last_error();
+  return checked(
+      ::renameat2(where.handle, staged.c_str(), where.handle, leaf.c_str(), RENAME_EXCHANGE));
 #else
-  static_cast<void>(where);
-  static_cast<void>(staged);
-  static_cast<void>(leaf);
   return error_of(std::errc::function_not_supported);
 #endif
 }
@@ -596,15 +599,13 @@ std::error_code posix_file_system::rename(const directory& where, const file_nam
                                           const file_name& to, at_destination existing) {
   if (existing == at_destination::keep) {
 #if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_NOREPLACE)
-    return ::renameat2(where.handle, from.c_str(), where.handle, to.c_str(), RENAME_NOREPLACE) == 0
-               ? std::error_code{}
-               : last_error();
+    return checked(
+        ::renameat2(where.handle, from.c_str(), where.handle, to.c_str(), RENAME_NOREPLACE));
 #else
     return error_of(std::errc::function_not_supported);
 #endif
   }
-  return ::renameat(where.handle, from.c_str(), where.handle, to.c_str()) == 0 ? std::error_code{}
-                                                                               : last_error();
+  return checked(::renameat(where.handle, from.c_str(), where.handle, to.c_str()));
 }
 
 }  // namespace
