@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,12 +11,11 @@
 
 namespace {
 
-// Every field of two entries alike, bit for bit (the structs' padding aside).
+// Every field of two entries equal, exactly.
 bool same_moment(const vantaris::canon_entry& a, const vantaris::canon_entry& b) {
-  const auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
   return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday &&
-         a.hour == b.hour && a.minute == b.minute && a.tenth == b.tenth && same(a.jde, b.jde) &&
-         same(a.delta_t, b.delta_t) && same(a.lunation, b.lunation) && same(a.gamma, b.gamma);
+         a.hour == b.hour && a.minute == b.minute && a.tenth == b.tenth && a.jde == b.jde &&
+         a.delta_t == b.delta_t && a.lunation == b.lunation && a.gamma == b.gamma;
 }
 
 bool same_entry(const vantaris::solar_canon_entry& a, const vantaris::solar_canon_entry& b) {
