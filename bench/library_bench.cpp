@@ -5,6 +5,7 @@
 // output to /dev/null, the canon files made new in a temporary directory).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,26 @@ void library_canon_full_span(benchmark::State& state) {
       static_cast<double>(held_bytes(canon.solar) + held_bytes(canon.lunar)) / (1 << 20);
 }
 BENCHMARK(library_canon_full_span)->Unit(benchmark::kMillisecond);
+
+// The same, each time into memory the process has to map anew, as a first
+// call finds it: the vectors of the time before are freed and the C
+// library's heap handed back to the system (malloc_trim) untimed.
+void library_canon_full_span_fresh_memory(benchmark::State& state) {
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    {
+      const vantaris::eclipse_canon canon = vantaris::canon(first_year, last_year);
+      benchmark::DoNotOptimize(canon.solar.data());
+      benchmark::DoNotOptimize(canon.lunar.data());
+      entries += canon.solar.size() + canon.lunar.size();
+      state.PauseTiming();
+    }
+    malloc_trim(0);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(entries));
+}
+BENCHMARK(library_canon_full_span_fresh_memory)->Unit(benchmark::kMillisecond);
 
 // vantaris::solar_canon, then vantaris::lunar_canon: two passes.
 void library_solar_then_lunar_canon_full_span(benchmark::State& state) {

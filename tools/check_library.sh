@@ -19,15 +19,27 @@
 #              -Werror; its install installs nothing of vantaris, or with
 #              VANTARIS_INSTALL=ON the library's files alone
 #
+# With --tree PREFIX, only the example against the library installed in
+# PREFIX (an unpacked package), with find_package and with pkg-config.
 # Exit status 1 and what went wrong when a case fails.
 #
-#   tools/check_library.sh
+#   tools/check_library.sh [--tree PREFIX]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
-root=$PWD/build/library
-rm -rf "$root"
-mkdir -p "$root"
+tree=
+if [ "${1:-}" = --tree ] && [ $# -eq 2 ]; then
+  tree=$(realpath "$2")
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' EXIT
+elif [ $# -eq 0 ]; then
+  root=$PWD/build/library
+  rm -rf "$root"
+  mkdir -p "$root"
+else
+  echo "usage: tools/check_library.sh [--tree PREFIX]" >&2
+  exit 2
+fi
 expected=$source/examples/eclipses_2024_2030.txt
 
 status=0
@@ -69,6 +81,13 @@ with_pkg_config() {
   c++ -std=c++17 -o "$dir/eclipses" examples/eclipses.cpp $flags
   LD_LIBRARY_PATH=$2/$3 check_output "$1 ($flags)" "$dir/eclipses"
 }
+
+if [ -n "$tree" ]; then
+  pc=$(cd "$tree" && find . -path '*/pkgconfig/vantaris.pc' | sed 's|^\./||')
+  with_cmake tree-cmake "$tree"
+  with_pkg_config tree-pkg-config "$tree" "$(dirname "$(dirname "$pc")")"
+  exit $status
+fi
 
 # install_build NAME OPTIONS...: a release build of the library installed
 # into $root/NAME-prefix; prints the library directory under it.
