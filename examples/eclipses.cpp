@@ -19,25 +19,28 @@ void print_moment(const vantaris::canon_entry& eclipse) {
 
 void print_solar(const vantaris::solar_canon_entry& eclipse) {
   print_moment(eclipse);
+  const char* kind = "partial";
   switch (eclipse.type) {
     case 'T':
-      std::printf("solar, total\n");
+      kind = "total";
       break;
     case 'A':
-      std::printf("solar, annular\n");
+      kind = "annular";
       break;
     case 'H':
-      std::printf("solar, hybrid\n");
+      kind = "hybrid";
       break;
     case 't':
-      std::printf("solar, total, not central\n");
+      kind = "total, not central";
       break;
     case 'a':
-      std::printf("solar, annular, not central\n");
+      kind = "annular, not central";
       break;
     default:
       std::printf("solar, partial, magnitude %.3f\n", eclipse.magnitude);
+      return;
   }
+  std::printf("solar, %s\n", kind);
 }
 
 void print_lunar(const vantaris::lunar_canon_entry& eclipse) {

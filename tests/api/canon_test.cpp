@@ -66,9 +66,10 @@ Entry entry_at(const std::vector<Entry>& entries, double lunation) {
 // year alone), and its fields as the canon gives them, the doubles to within
 // half the last digit given.
 
-// The fields both kinds of entry hold.
+// The fields both kinds of entry hold, the doubles to within these.
 template <typename Known>
-void expect_moment(const vantaris::canon_entry& entry, const Known& known) {
+void expect_moment(const vantaris::canon_entry& entry, const Known& known, double jde_within,
+                   double delta_t_within, double gamma_within) {
   EXPECT_EQ(entry.year, known.year);
   EXPECT_EQ(entry.month, known.month);
   EXPECT_EQ(entry.day, known.day);
@@ -76,9 +77,9 @@ void expect_moment(const vantaris::canon_entry& entry, const Known& known) {
   EXPECT_EQ(entry.hour, known.hour);
   EXPECT_EQ(entry.minute, known.minute);
   EXPECT_EQ(entry.tenth, known.tenth);
-  EXPECT_NEAR(entry.jde, known.jde, known.jde_within);
-  EXPECT_NEAR(entry.delta_t, known.delta_t, known.delta_t_within);
-  EXPECT_NEAR(entry.gamma, known.gamma, known.gamma_within);
+  EXPECT_NEAR(entry.jde, known.jde, jde_within);
+  EXPECT_NEAR(entry.delta_t, known.delta_t, delta_t_within);
+  EXPECT_NEAR(entry.gamma, known.gamma, gamma_within);
 }
 
 struct known_solar_eclipse {
@@ -109,7 +110,7 @@ TEST(Library, KnownSolarEclipses) {
     SCOPED_TRACE(known.line);
     const vantaris::solar_canon_entry entry =
         entry_at(vantaris::solar_canon(known.asked, known.asked), known.lunation);
-    expect_moment(entry, known);
+    expect_moment(entry, known, known.jde_within, known.delta_t_within, known.gamma_within);
     EXPECT_EQ(entry.type, known.type);
     EXPECT_NEAR(entry.u, known.u, 5e-4);
     EXPECT_NEAR(entry.magnitude, known.magnitude, 5e-4);
@@ -117,118 +118,36 @@ TEST(Library, KnownSolarEclipses) {
   }
 }
 
+// The lunar lines give jde to three decimals, Delta T to a tenth of a
+// minute and gamma to two decimals; the span asked for is the year itself.
 struct known_lunar_eclipse {
-  const char* line;
-  int asked, year, month, day, weekday, hour, minute, tenth;
-  double jde, jde_within, delta_t, delta_t_within, lunation, gamma, gamma_within;
+  int year, month, day, weekday, hour, minute, tenth;
+  double jde, delta_t, lunation, gamma;
   double penumbral_magnitude, umbral_magnitude;  // to within 0.0005
   bool has_partial_phase, has_total_phase;
   double penumbral, partial, total;  // semidurations, minutes, to within 0.5
+  const char* line;
 };
 
 const known_lunar_eclipse known_lunar_eclipses[] = {
-    {"-2000/01/11 Sa 11:32.8  990568.514 767.2 -48236.5  0.24 2.417  1.418 164 105 43",
-     -2000,
-     -2000,
-     1,
-     11,
-     6,
-     11,
-     32,
-     8,
-     990568.514,
-     5e-4,
-     46032,
-     3,
-     -48236.5,
-     0.24,
-     5e-3,
-     2.417,
-     1.418,
-     true,
-     true,
-     164,
-     105,
-     43},
+    {-2000, 1, 11, 6, 11, 32, 8, 990568.514, 46032, -48236.5, 0.24, 2.417, 1.418, true, true, 164,
+     105, 43, "-2000/01/11 Sa 11:32.8  990568.514 767.2 -48236.5  0.24 2.417  1.418 164 105 43"},
     // Penumbral: no partial and no total phase, both semidurations 0.
-    {" 1999/01/31 Su 16:20.7 2451210.182   1.1   1225.5 -1.02 1.002 -0.027 130",
-     1999,
-     1999,
-     1,
-     31,
-     0,
-     16,
-     20,
-     7,
-     2451210.182,
-     5e-4,
-     66,
-     3,
-     1225.5,
-     -1.02,
-     5e-3,
-     1.002,
-     -0.027,
-     false,
-     false,
-     130,
-     0,
-     0},
+    {1999, 1, 31, 0, 16, 20, 7, 2451210.182, 66, 1225.5, -1.02, 1.002, -0.027, false, false, 130, 0,
+     0, " 1999/01/31 Su 16:20.7 2451210.182   1.1   1225.5 -1.02 1.002 -0.027 130"},
     // Partial: no total phase.
-    {" 1999/07/28 We 11:32.4 2451387.982   1.1   1231.5  0.79 1.436  0.399 155  71",
-     1999,
-     1999,
-     7,
-     28,
-     3,
-     11,
-     32,
-     4,
-     2451387.982,
-     5e-4,
-     66,
-     3,
-     1231.5,
-     0.79,
-     5e-3,
-     1.436,
-     0.399,
-     true,
-     false,
-     155,
-     71,
-     0},
-    {" 2000/01/21 Fr 04:45.6 2451564.699   1.1   1237.5 -0.29 2.309  1.328 158 101 38",
-     2000,
-     2000,
-     1,
-     21,
-     5,
-     4,
-     45,
-     6,
-     2451564.699,
-     5e-4,
-     66,
-     3,
-     1237.5,
-     -0.29,
-     5e-3,
-     2.309,
-     1.328,
-     true,
-     true,
-     158,
-     101,
-     38},
+    {1999, 7, 28, 3, 11, 32, 4, 2451387.982, 66, 1231.5, 0.79, 1.436, 0.399, true, false, 155, 71,
+     0, " 1999/07/28 We 11:32.4 2451387.982   1.1   1231.5  0.79 1.436  0.399 155  71"},
+    {2000, 1, 21, 5, 4, 45, 6, 2451564.699, 66, 1237.5, -0.29, 2.309, 1.328, true, true, 158, 101,
+     38, " 2000/01/21 Fr 04:45.6 2451564.699   1.1   1237.5 -0.29 2.309  1.328 158 101 38"},
 };
 
 TEST(Library, KnownLunarEclipses) {
   for (const known_lunar_eclipse& known : known_lunar_eclipses) {
     SCOPED_TRACE(known.line);
     const vantaris::lunar_canon_entry entry =
-        entry_at(vantaris::lunar_canon(known.asked, known.asked), known.lunation);
-    expect_moment(entry, known);
+        entry_at(vantaris::lunar_canon(known.year, known.year), known.lunation);
+    expect_moment(entry, known, 5e-4, 3, 5e-3);
     EXPECT_NEAR(entry.penumbral_magnitude, known.penumbral_magnitude, 5e-4);
     EXPECT_NEAR(entry.umbral_magnitude, known.umbral_magnitude, 5e-4);
     EXPECT_EQ(entry.has_partial_phase, known.has_partial_phase);
