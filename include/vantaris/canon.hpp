@@ -40,7 +40,7 @@ inline constexpr char lunar_header_line[] =
     "  Date      Dw Time UT Jul. day ET ET-UT  Meeus N Gamma PhPU   PhU   TTl TPU TU";
 
 // What both kinds of entry hold: the moment of greatest eclipse and gamma,
-// columns 1 to 55 of a line. The date and the time of day are universal
+// the columns both files have. The date and the time of day are universal
 // time, in the Julian calendar before 1582 October 15 and in the Gregorian
 // from then on, rounded to the nearest tenth of a minute.
 struct canon_entry {
