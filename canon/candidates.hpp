@@ -11,7 +11,9 @@ namespace vantaris {
 // then compute_syzygy; and when eclipse_possible is set, compute_event_time
 // and each_candidate(elements, event). The two records are the walk's own,
 // refilled for every syzygy and candidate; the callbacks see them only for the
-// length of a call.
+// length of a call. New and full moons come alike: elements.phase says which
+// (0 new, 2 full), and solar_eclipse_of is for new moons, lunar_eclipse_of
+// for full moons only.
 template <typename EachSyzygy, typename EachCandidate>
 void walk_candidates(lunation_span span, EachSyzygy&& each_syzygy, EachCandidate&& each_candidate) {
   syzygy_elements elements;

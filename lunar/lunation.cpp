@@ -80,9 +80,11 @@ double cached(element_cache& cache, double kp, Formula formula) {
   return cache.last_value;
 }
 
-element_cache sun_anomaly_cache;
-element_cache moon_anomaly_cache;
-element_cache argument_of_latitude_cache;
+// Each thread has its own: canons computed at once in several threads never
+// see another's last angle.
+thread_local element_cache sun_anomaly_cache;
+thread_local element_cache moon_anomaly_cache;
+thread_local element_cache argument_of_latitude_cache;
 
 }  // namespace
 

@@ -80,9 +80,10 @@ double mean_syzygy_jde(std::int32_t k, std::int16_t phase);
 //                 magnitude over the canon's span)
 //
 // Notes:
-// 1. Each keeps a one-entry cache of its last k' and result for the whole run:
-//    a call with the same k' as the one before returns the stored angle.
-//    The first call always computes, also for k' = 0.
+// 1. Each keeps a one-entry cache of its last k' and result, one for each
+//    thread, for the thread's whole life: a call with the same k' as the
+//    thread's call before returns the stored angle. A thread's first call
+//    always computes, also for k' = 0.
 //
 // Reference: as mean_syzygy_jde, the same chapter's M, M' and F:
 // 359.2242 + 29.10535608 k', 306.0253 + 385.81691806 k' and

@@ -11,6 +11,11 @@
 #   documents    every relative link of every installed .md file leads to a
 #                file inside the package, or is a man page the package
 #                installs; every document but the README is linked to
+#   library      the development files (docs/library.md): the header, the
+#                static library without the compilers' .comment, the CMake
+#                package and vantaris.pc; the example of examples/ built
+#                against the unpacked .deb and .tar.gz with find_package and
+#                with pkg-config, and run (tools/check_library.sh --tree)
 #   program      stripped, without the compilers' .comment, hardened
 #                (tools/check_hardening.sh); run from the .deb and the
 #                .tar.gz, it writes the frozen full span and the canon of
@@ -79,6 +84,7 @@ maintainer="$name <$address>"
 rm -rf "$dir"
 cmake --workflow --preset package >build/packages.log 2>&1 || { cat build/packages.log; exit 1; }
 deb=$dir/vantaris_${version}_amd64.deb
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/release/CMakeCache.txt)
 tgz=$dir/vantaris-$version-Linux.tar.gz
 [ -z "$made_up" ] || trap 'rm -rf "$work" "$deb"' EXIT
 
@@ -129,7 +135,7 @@ check_documents() {
   [ ${#broken[@]} -eq 0 ] || fail "$name: links that lead to no file of the package: ${broken[*]}"
   local file unlinked=()
   while IFS= read -r file; do
-    case ${file#"$doc"/} in README.md | LICENSE | copyright | changelog.gz | vantaris.exe) continue ;; esac
+    case ${file#"$doc"/} in README.md | LICENSE | copyright | changelog.gz | vantaris.exe | include/* | lib/*) continue ;; esac
     printf '%s\n' "${reached[@]}" | grep -qxF "$file" || unlinked+=("${file#"$doc"/}")
   done < <(find "$doc" \( -type f -o -type l \) | sort)
   [ ${#unlinked[@]} -eq 0 ] || fail "$name: documents no document links to: ${unlinked[*]}"
@@ -141,7 +147,25 @@ check_documents() {
 # pages link to, as the package holds them (check_documents proves them).
 documents_of() {
   (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' |
-    grep -vxE 'LICENSE|copyright|changelog\.gz|vantaris\.exe|bin/.*|share/man/.*' | sort)
+    grep -vxE 'LICENSE|copyright|changelog\.gz|vantaris\.exe|bin/.*|share/man/.*|include/.*|lib/.*' | sort)
+}
+
+# The library's development files under a prefix, its library directory LIBDIR.
+library_files() {
+  printf '%s\n' include/vantaris/canon.hpp "$1/libvantaris.a" "$1/pkgconfig/vantaris.pc" \
+    "$1"/cmake/vantaris/vantaris{Config,ConfigVersion,Targets,Targets-release}.cmake
+}
+
+# check_library NAME ROOT LIBDIR: the development files under ROOT work.
+check_library() {
+  local report
+  if readelf -SW "$2/$3/libvantaris.a" | grep -q ' \.comment '; then
+    fail "$1: libvantaris.a has the compilers' .comment"
+  elif ! report=$(tools/check_library.sh --tree "$2"); then
+    fail "$1: the library: $report"
+  else
+    echo "$1: libvantaris.a without .comment; the example built against it with find_package and pkg-config, run"
+  fi
 }
 
 # check_program NAME PROGRAM: stripped, without .comment, hardened.
@@ -207,10 +231,12 @@ mkdir "$work/deb" && dpkg-deb -x "$deb" "$work/deb"
 doc=usr/share/doc/vantaris
 expect "$deb" "$( (printf '%s\n' usr/bin/vantaris usr/share/man/man1/vantaris.1.gz \
   $doc/LICENSE $doc/copyright $doc/changelog.gz
+  library_files "$libdir" | sed 's|^|usr/|'
   documents_of "$work/deb/$doc" | sed "s|^|$doc/|") | sort)" "$(members "$listing")"
 [ "$(readlink "$work/deb/$doc/LICENSE")" = copyright ] || fail "$deb: $doc/LICENSE is no link to copyright"
 check_documents "$deb" "$work/deb" $doc usr/share/man
 check_program "$deb" "$work/deb/usr/bin/vantaris"
+check_library "$deb" "$work/deb/usr" "$libdir"
 check_runs "$deb" "$work/deb/usr/bin/vantaris"
 zcat "$work/deb/usr/share/man/man1/vantaris.1.gz" | cmp -s - docs/vantaris.1 ||
   fail "$deb: the man page is not docs/vantaris.1"
@@ -253,9 +279,11 @@ listing=$(tar -tvzf "$tgz" --numeric-owner)
 mkdir "$work/tgz" && tar -xzf "$tgz" -C "$work/tgz"
 doc=share/doc/vantaris
 expect "$tgz" "$( (printf '%s\n' bin/vantaris share/man/man1/vantaris.1.gz $doc/LICENSE
+  library_files "$libdir"
   documents_of "$work/tgz/$top/$doc" | sed "s|^|$doc/|") | sed "s|^|$top/|" | sort)" "$(members "$listing")"
 check_documents "$tgz" "$work/tgz/$top" $doc share/man
 check_program "$tgz" "$work/tgz/$top/bin/vantaris"
+check_library "$tgz" "$work/tgz/$top" "$libdir"
 check_runs "$tgz" "$work/tgz/$top/bin/vantaris"
 echo "$tgz: $(du -b "$tgz" | cut -f1) bytes"
 
@@ -272,7 +300,8 @@ zip=$(echo "$dir"/vantaris-*-win64.zip)
 top=$(basename "$zip" .zip)
 mkdir "$work/zip" && unzip -q "$zip" -d "$work/zip"
 # zipinfo: mode, version, system, size, type, method, date, time, name.
-expect "$zip" "$( (printf '%s\n' LICENSE vantaris.exe; documents_of "$work/zip/$top") | sed "s|^|$top/|" | sort)" \
+expect "$zip" "$( (printf '%s\n' LICENSE vantaris.exe; library_files lib; documents_of "$work/zip/$top") |
+  sed "s|^|$top/|" | sort)" \
   "$(zipinfo "$zip" | awk 'NF == 9 && $1 ~ /^[-dl][-rwx]+$/ {
       if ($1 ~ /^-/) print $9
       if ($1 != "-rw-r--r--" && $1 != "-rwxr-xr-x") print "MODE: " $0 }' | sort)"

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# Builds the library as its users get it and uses it as they would:
+#
+#   static     a release build installed into a prefix: the header, the
+#              library, the CMake package and vantaris.pc where GNUInstallDirs
+#              puts them; examples/ built there with find_package(vantaris 1
+#              CONFIG REQUIRED) and with pkg-config, each run and its output
+#              compared with examples/eclipses_2024_2030.txt; the installed
+#              tree moved elsewhere and both again; find_package with other
+#              versions (1.0 found, 0 and 2 not: SameMajorVersion)
+#   shared     the same with BUILD_SHARED_LIBS=ON: SONAME libvantaris.so.1,
+#              the links libvantaris.so -> .so.1 -> .so.1.0.0, exported the
+#              public API and nothing else, the example linked to it
+#   parent     a parent project (C++17, BUILD_TESTING on) that takes vantaris
+#              with add_subdirectory, and one with FetchContent from this
+#              clone's last commit: it builds the example against
+#              vantaris::vantaris without building the program, and gets none
+#              of vantaris's tests, no CPack, none of its warning flags or
+#              -Werror; its install installs nothing of vantaris, or with
+#              VANTARIS_INSTALL=ON the library's files alone
+#
+# With --tree PREFIX, only the example against the library installed in
+# PREFIX (an unpacked package), with find_package and with pkg-config.
+# Exit status 1 and what went wrong when a case fails.
+#
+#   tools/check_library.sh [--tree PREFIX]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+tree=
+if [ "${1:-}" = --tree ] && [ $# -eq 2 ]; then
+  tree=$(realpath "$2")
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' EXIT
+elif [ $# -eq 0 ]; then
+  root=$PWD/build/library
+  rm -rf "$root"
+  mkdir -p "$root"
+else
+  echo "usage: tools/check_library.sh [--tree PREFIX]" >&2
+  exit 2
+fi
+expected=$source/examples/eclipses_2024_2030.txt
+
+status=0
+fail() {
+  echo "$1: FAILED: $2"
+  status=1
+}
+# quiet LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
+quiet() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; exit 1; }
+}
+
+# check_output CASE PROGRAM: the example's output as checked in.
+check_output() {
+  if "$2" >"$2.out" 2>&1 && cmp -s "$2.out" "$expected"; then
+    echo "$1: the example's output as in examples/eclipses_2024_2030.txt"
+  else
+    fail "$1" "the example's output differs: $(diff "$expected" "$2.out" | head -n 5 | tr '\n' ' ')"
+  fi
+}
+
+# with_cmake CASE PREFIX: examples/ configured against PREFIX, built and run.
+with_cmake() {
+  local dir=$root/$1
+  quiet "$dir.log" cmake -S examples -B "$dir" -DCMAKE_PREFIX_PATH="$2" -DCMAKE_BUILD_TYPE=Release
+  quiet "$dir.log" cmake --build "$dir"
+  check_output "$1" "$dir/eclipses"
+}
+
+# with_pkg_config CASE PREFIX LIBDIR: the example compiled by hand with the
+# flags pkg-config gives.
+with_pkg_config() {
+  local dir=$root/$1 flags
+  mkdir -p "$dir"
+  flags=$(PKG_CONFIG_PATH=$2/$3/pkgconfig pkg-config --cflags --libs vantaris)
+  # shellcheck disable=SC2086 # the flags are words
+  c++ -std=c++17 -o "$dir/eclipses" examples/eclipses.cpp $flags
+  LD_LIBRARY_PATH=$2/$3 check_output "$1 ($flags)" "$dir/eclipses"
+}
+
+if [ -n "$tree" ]; then
+  pc=$(cd "$tree" && find . -path '*/pkgconfig/vantaris.pc' | sed 's|^\./||')
+  with_cmake tree-cmake "$tree"
+  with_pkg_config tree-pkg-config "$tree" "$(dirname "$(dirname "$pc")")"
+  exit $status
+fi
+
+# install_build NAME OPTIONS...: a release build of the library installed
+# into $root/NAME-prefix; prints the library directory under it.
+install_build() {
+  local name=$1
+  shift
+  quiet "$root/$name.log" cmake -S . -B "$root/$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@"
+  quiet "$root/$name.log" cmake --build "$root/$name" -j 4
+  quiet "$root/$name.log" cmake --install "$root/$name" --prefix "$root/$name-prefix"
+  grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$root/$name/CMakeCache.txt" | cut -d= -f2
+}
+
+# The static library.
+libdir=$(install_build static)
+prefix=$root/static-prefix
+version=$(sed -n 's/^project(vantaris VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+wanted="include/vantaris/canon.hpp
+$libdir/cmake/vantaris/vantarisConfig.cmake
+$libdir/cmake/vantaris/vantarisConfigVersion.cmake
+$libdir/cmake/vantaris/vantarisTargets-release.cmake
+$libdir/cmake/vantaris/vantarisTargets.cmake
+$libdir/libvantaris.a
+$libdir/pkgconfig/vantaris.pc"
+got=$(cd "$prefix" && find include "$libdir" -type f | sort)
+if [ "$got" = "$wanted" ]; then
+  echo "static: installed $(echo "$got" | tr '\n' ' ')"
+else
+  fail static "installed files: $(diff <(echo "$wanted") <(echo "$got") | tr '\n' ' ')"
+fi
+[ "$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --modversion vantaris)" = "$version" ] ||
+  fail static "pkg-config --modversion is not $version"
+with_cmake static-cmake "$prefix"
+with_pkg_config static-pkg-config "$prefix" "$libdir"
+mv "$prefix" "$root/moved-prefix"
+with_cmake moved-cmake "$root/moved-prefix"
+with_pkg_config moved-pkg-config "$root/moved-prefix" "$libdir"
+
+# find_package with the versions a user may ask for.
+mkdir -p "$root/versions"
+cat >"$root/versions/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.16)
+project(versions LANGUAGES CXX)
+find_package(vantaris ${WANTED} CONFIG)
+message(STATUS "found: ${vantaris_FOUND} ${vantaris_VERSION}")
+EOF
+before=$status
+for case in 1:1 1.0:1 0:0 2:0; do
+  asked=${case%:*} found=${case#*:}
+  line=$(cmake -S "$root/versions" -B "$root/versions/build-$asked" -DWANTED="$asked" \
+    -DCMAKE_PREFIX_PATH="$root/moved-prefix" 2>&1 | grep -- '-- found:' || true)
+  case $found:$line in
+    1:"-- found: 1 $version" | 0:"-- found: 0 "*) ;;
+    *) fail versions "find_package(vantaris $asked): \"$line\"" ;;
+  esac
+done
+[ $status -ne $before ] ||
+  echo "versions: find_package(vantaris 1) and (vantaris 1.0) find $version; 0 and 2 do not"
+
+# The shared library.
+libdir=$(install_build shared -DBUILD_SHARED_LIBS=ON)
+prefix=$root/shared-prefix
+links="$(readlink "$prefix/$libdir/libvantaris.so") $(readlink "$prefix/$libdir/libvantaris.so.1")"
+[ "$links" = "libvantaris.so.1 libvantaris.so.$version" ] ||
+  fail shared "libvantaris.so and libvantaris.so.1 lead to $links"
+soname=$(readelf -dW "$prefix/$libdir/libvantaris.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libvantaris.so.1 ] || fail shared "SONAME \"$soname\""
+api="vantaris::canon(int, int)
+vantaris::lunar_canon(int, int)
+vantaris::lunar_canon_entry::line[abi:cxx11]() const
+vantaris::solar_canon(int, int)
+vantaris::solar_canon_entry::line[abi:cxx11]() const
+vantaris::visit_canon(int, int, vantaris::canon_visitor&)"
+exported=$(nm -D --defined-only "$prefix/$libdir/libvantaris.so.$version" | cut -d' ' -f3- | c++filt | sort)
+if [ "$exported" = "$api" ]; then
+  echo "shared: SONAME $soname, $(echo "$exported" | wc -l) symbols exported, the public API"
+else
+  fail shared "exported: $(diff <(echo "$api") <(echo "$exported") | tr '\n' ' ')"
+fi
+with_cmake shared-cmake "$prefix"
+readelf -dW "$root/shared-cmake/eclipses" | grep -q 'NEEDED.*\[libvantaris\.so\.1\]' ||
+  fail shared-cmake "the example does not load libvantaris.so.1"
+with_pkg_config shared-pkg-config "$prefix" "$libdir"
+
+# parent HOW: a parent project that takes vantaris by HOW (add_subdirectory
+# or FetchContent), in C++17, its own tests on.
+parent() {
+  local how=$1 dir=$root/parent-$1 before=$status
+  mkdir -p "$dir/source"
+  cat >"$dir/source/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.25)
+project(parent LANGUAGES CXX)
+include(CTest)
+set(CMAKE_CXX_STANDARD 17)
+if("$how" STREQUAL "subdirectory")
+  add_subdirectory("$source" vantaris)
+else()
+  include(FetchContent)
+  FetchContent_Declare(vantaris GIT_REPOSITORY "$source" GIT_TAG $(git rev-parse HEAD))
+  FetchContent_MakeAvailable(vantaris)
+endif()
+add_executable(eclipses "$source/examples/eclipses.cpp")
+target_link_libraries(eclipses PRIVATE vantaris::vantaris)
+add_test(NAME parent_test COMMAND eclipses)
+EOF
+  quiet "$dir.log" cmake -S "$dir/source" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+  quiet "$dir.log" cmake --build "$dir/build" -j 4
+  check_output "parent $how" "$dir/build/eclipses"
+  local tests
+  tests=$(ctest --test-dir "$dir/build" -N | sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')
+  [ "$tests" = "parent_test " ] || fail "parent $how" "its tests are: $tests"
+  [ ! -e "$dir/build/CPackConfig.cmake" ] || fail "parent $how" "CPack is configured"
+  [ -z "$(find "$dir/build" -name vantaris -type f)" ] || fail "parent $how" "the program was built"
+  local commands=$dir/build/compile_commands.json
+  ! grep -q -- '-Werror' "$commands" || fail "parent $how" "-Werror in its compile commands"
+  if grep '"command"' "$commands" | grep 'examples/eclipses.cpp' |
+    grep -Eq -- ' -W[a-z]| -ffp-contract| -fsanitize| -fPIE| -fstack-protector'; then
+    fail "parent $how" "the parent's target is compiled with vantaris's flags"
+  fi
+  quiet "$dir.log" cmake --install "$dir/build" --prefix "$dir/installed"
+  [ -z "$(find "$dir/installed" -type f 2>/dev/null)" ] ||
+    fail "parent $how" "installed: $(cd "$dir/installed" && find . -type f | tr '\n' ' ')"
+  quiet "$dir.log" cmake -S "$dir/source" -B "$dir/build" -DVANTARIS_INSTALL=ON
+  quiet "$dir.log" cmake --install "$dir/build" --prefix "$dir/installed"
+  local installed
+  installed=$(cd "$dir/installed" && find . -type f | sed 's|^\./||' | grep -Ev '^(include/vantaris/canon\.hpp|lib/(.*/)?(libvantaris\.a|cmake/vantaris/vantaris[A-Za-z-]*\.cmake|pkgconfig/vantaris\.pc))$' || true)
+  [ -z "$installed" ] || fail "parent $how" "VANTARIS_INSTALL=ON installed more: $(echo $installed)"
+  [ $status -ne $before ] ||
+    echo "parent $how: the example built and run, only the parent's test, no CPack, no program, no flags of ours, nothing installed unless VANTARIS_INSTALL"
+}
+parent subdirectory
+parent fetchcontent
+
+[ $status -ne 0 ] || rm -rf "$root"
+exit $status
