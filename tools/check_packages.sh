@@ -101,40 +101,9 @@ members() {
        $2 != "0/0" || ($1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--|lrwxrwxrwx)$/) { print "OWNER OR MODE: " $0 }' <<<"$1" | sort
 }
 
-# check_documents NAME ROOT DOC: every relative link of the .md files in
-# ROOT/DOC leads to a file inside ROOT; every file of ROOT/DOC but README.md
-# and the licence is linked to; no developers' document is there.
+# check_documents NAME ROOT DOC: the documents of ROOT/DOC (tools/check_documents.sh).
 check_documents() {
-  local name=$1 root=$2 doc
-  doc=$(realpath -m -s "$2/$3")
-  local page link target reached=() broken=() count=0
-  while IFS= read -r page; do
-    while IFS= read -r link; do
-      count=$((count + 1))
-      target=$(realpath -m -s "$(dirname "$page")/$link")
-      local resolved
-      resolved=$(realpath -m "$target")
-      if [ -f "$target" ] && [[ $resolved == "$root"/* ]]; then
-        reached+=("$target")
-      else
-        broken+=("${page#"$doc"/} -> $link")
-      fi
-    done < <(cmake -DMARKDOWN="$page" -P "$source/cmake/documents.cmake")
-  done < <(find "$doc" -name '*.md' | sort)
-  [ ${#broken[@]} -eq 0 ] || fail "$name: links that lead to no file of the package: ${broken[*]}"
-  local file unlinked=()
-  while IFS= read -r file; do
-    case ${file#"$doc"/} in README.md | LICENSE | copyright | changelog.gz | vantaris.exe) continue ;; esac
-    printf '%s\n' "${reached[@]}" | grep -qxF "$file" || unlinked+=("${file#"$doc"/}")
-  done < <(find "$doc" \( -type f -o -type l \) | sort)
-  [ ${#unlinked[@]} -eq 0 ] || fail "$name: documents no document links to: ${unlinked[*]}"
-  local developers=()
-  for file in CONTRIBUTING.md ARCHITECTURE.md docs/packaging.md; do
-    [ ! -e "$doc/$file" ] || developers+=("$file")
-  done
-  [ ${#developers[@]} -eq 0 ] || fail "$name: holds the developers' ${developers[*]}"
-  [ ${#broken[@]} -gt 0 ] || [ ${#unlinked[@]} -gt 0 ] || [ ${#developers[@]} -gt 0 ] ||
-    echo "$name: $count links of $(find "$doc" -name '*.md' | wc -l) documents resolve inside the package"
+  tools/check_documents.sh "$@" || status=1
 }
 
 # The documents besides the licence: README.md and whatever the installed
