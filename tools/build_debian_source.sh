@@ -16,7 +16,6 @@
 # also SOURCE_DATE_EPOCH. Uncommitted changes are not in the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source=$PWD
 out=$(realpath -m "${1:-build/debian}")
 
 name=${DEBFULLNAME:-}

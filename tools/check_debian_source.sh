@@ -78,7 +78,7 @@ if command -v lintian >/dev/null; then
     echo "$tags"
   else
     echo "lintian --pedantic $(basename "$changes"): no error, no warning${tags:+; the other tags:}"
-    [ -z "$tags" ] || sed 's/^/  /' <<<"$tags"
+    [ -z "$tags" ] || echo "  ${tags//$'\n'/$'\n'  }"
   fi
 else
   echo "lintian skipped, not found (Debian: lintian)"

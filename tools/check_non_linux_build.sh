@@ -34,7 +34,7 @@ cmake --build "$dir" -j 4 >>"$log" 2>&1 || fail "the build failed: $(grep -m3 'e
 warnings=$(grep -c 'warning:' "$log" || true)
 [ "$warnings" -eq 0 ] || echo "non-Linux POSIX: $warnings compiler warnings: $(grep 'warning:' "$log" | sort -u | tr '\n' ' ')"
 imports=$(readelf --dyn-syms -W "$dir/vantaris" | grep -Eo ' (renameat2|getrandom)(@[^ ]*)?$' || true)
-[ -z "$imports" ] || fail "the program imports $(echo $imports)"
+[ -z "$imports" ] || fail "the program imports ${imports//$'\n'/ }"
 ctest --test-dir "$dir" -j 4 --no-tests=error --timeout 300 >>"$log" 2>&1 ||
   fail "the suite: $(grep -E 'tests passed|\(Failed\)' "$log" | tr '\n' ' ')"
 echo "non-Linux POSIX: built without $left_out; the program imports neither renameat2 nor getrandom; $(grep -o 'tests failed out of [0-9]*' "$log" | sed 's/.* out of //') tests passed"
