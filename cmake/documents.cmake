@@ -143,7 +143,7 @@ function(installed_page page destination manual source_only out)
   foreach(target IN LISTS targets)
     cmake_path(APPEND page_dir "${target}" OUTPUT_VARIABLE path)
     cmake_path(NORMAL_PATH path)
-    # The link as written, with its #fragment, if any.
+    # The target as written; a #fragment or ?query may follow it.
     string(REGEX REPLACE "([][.+*?^$(){}|\\])" "\\\\\\1" pattern "${target}")
     if(path MATCHES "\\.[1-9]$")
       file(RELATIVE_PATH to ${installed_dir} ${manual})

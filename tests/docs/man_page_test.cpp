@@ -182,8 +182,11 @@ TEST(ManPage, SeeAlsoNamesPagesThatExist) {
       inside = line == ".SH \"SEE ALSO\"";
       continue;
     }
+    if (!inside) {
+      continue;
+    }
     for (auto m = std::sregex_iterator(line.begin(), line.end(), page_name);
-         inside && m != std::sregex_iterator(); ++m) {
+         m != std::sregex_iterator(); ++m) {
       named.push_back(m->str());
     }
   }
