@@ -84,15 +84,19 @@ function(markdown_links file out)
   set(${out} "${relative}" PARENT_SCOPE)
 endfunction()
 
-# vantaris_install_documents(FIRST DESTINATION DIR): installs the Markdown
-# page FIRST (relative to the source directory) under DIR, and every file of
-# the project that it links to, and so on through the pages linked, each at
-# its path relative to the source directory. A man page (a name ending in
-# .1 to .9) is installed as such elsewhere and not followed; a link that
-# leads to no file of the project installs nothing, and the package check
-# reports it.
+# vantaris_install_documents(FIRST DESTINATION DIR MANUAL PATH [SOURCE_ONLY PAGE...]):
+# installs the Markdown page FIRST (relative to the source directory) under
+# DIR, and every file of the project that it links to, and so on through the
+# pages linked, each at its path relative to the source directory, so that
+# a relative link works in the installed tree as in the clone. The pages are
+# installed as the installed tree needs them: a link to a man page (a name
+# ending in .1 to .9) leads to the installed manual, PATH (relative to the
+# install prefix, like DIR); a link to a SOURCE_ONLY page (the developers'
+# documents) keeps its text and loses its link, and the page is not
+# installed. A link that leads to no file of the project installs nothing,
+# and the package check reports it.
 function(vantaris_install_documents first)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION;MANUAL" "SOURCE_ONLY")
   set(pages "${first}")
   set(files "${first}")
   while(pages)
@@ -104,6 +108,7 @@ function(vantaris_install_documents first)
       cmake_path(APPEND page_dir "${target}" OUTPUT_VARIABLE path)
       cmake_path(NORMAL_PATH path)
       if(path MATCHES "^\\.\\./" OR path MATCHES "\\.[1-9]$" OR path IN_LIST files
+         OR path IN_LIST arg_SOURCE_ONLY
          OR NOT EXISTS ${PROJECT_SOURCE_DIR}/${path} OR IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${path})
         continue()
       endif()
@@ -115,8 +120,43 @@ function(vantaris_install_documents first)
   endwhile()
   foreach(path IN LISTS files)
     cmake_path(GET path PARENT_PATH dir)
-    install(FILES ${PROJECT_SOURCE_DIR}/${path} DESTINATION ${arg_DESTINATION}/${dir})
+    set(installed ${PROJECT_SOURCE_DIR}/${path})
+    if(path MATCHES "\\.md$")
+      installed_page(${path} "${arg_DESTINATION}" "${arg_MANUAL}" "${arg_SOURCE_ONLY}" installed)
+    endif()
+    install(FILES ${installed} DESTINATION ${arg_DESTINATION}/${dir})
   endforeach()
+endfunction()
+
+# installed_page(PAGE DESTINATION MANUAL SOURCE_ONLY OUT): the Markdown PAGE
+# as installed under DESTINATION (see vantaris_install_documents), written to
+# the build tree when it changes; its file name in OUT.
+function(installed_page page destination manual source_only out)
+  file(READ ${PROJECT_SOURCE_DIR}/${page} text)
+  markdown_links(${PROJECT_SOURCE_DIR}/${page} targets)
+  cmake_path(GET page PARENT_PATH page_dir)
+  cmake_path(APPEND destination "${page_dir}" OUTPUT_VARIABLE installed_dir)
+  foreach(name IN ITEMS installed_dir manual)
+    cmake_path(ABSOLUTE_PATH ${name} BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} NORMALIZE)
+  endforeach()
+  list(REMOVE_DUPLICATES targets)
+  foreach(target IN LISTS targets)
+    cmake_path(APPEND page_dir "${target}" OUTPUT_VARIABLE path)
+    cmake_path(NORMAL_PATH path)
+    # The target as written; a #fragment or ?query may follow it.
+    string(REGEX REPLACE "([][.+*?^$(){}|\\])" "\\\\\\1" pattern "${target}")
+    if(path MATCHES "\\.[1-9]$")
+      file(RELATIVE_PATH to ${installed_dir} ${manual})
+      string(REGEX REPLACE "\\]\\(${pattern}([#?][^)]*)?\\)" "](${to})" text "${text}")
+    elseif(path IN_LIST source_only)
+      string(REGEX REPLACE "\\[([^]]*)\\]\\(${pattern}([#?][^)]*)?\\)" "\\1" text "${text}")
+    endif()
+  endforeach()
+  set(file ${PROJECT_BINARY_DIR}/documents/${page})
+  file(WRITE ${file}.new "${text}")
+  file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${file}.new)
+  set(${out} ${file} PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

@@ -44,13 +44,21 @@ class input_bytes {
   std::size_t position_ = 0;
 };
 
+void require(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "line_writer_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
 template <typename... Args>
 std::string printf_piece(const char* format, Args... args) {
-  const int length = std::snprintf(nullptr, 0, format, args...);
-  std::string piece(static_cast<std::size_t>(length) + 1, '\0');
-  std::snprintf(piece.data(), piece.size(), format, args...);
-  piece.resize(static_cast<std::size_t>(length));
-  return piece;
+  // The longest piece, "%39.9f" of the largest double, takes 320 characters.
+  char piece[512];
+  const int length = std::snprintf(piece, sizeof piece, format, args...);
+  require(length >= 0 && static_cast<std::size_t>(length) < sizeof piece,
+          "snprintf piece longer than its buffer");
+  return {piece, static_cast<std::size_t>(length)};
 }
 
 // Printable characters, as the canon formats hold.
@@ -60,13 +68,6 @@ std::string short_text(input_bytes& in, std::size_t longest) {
     c = static_cast<char>(' ' + in.byte() % 95);
   }
   return s;
-}
-
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "line_writer_fuzz: %s\n", what);
-    std::abort();
-  }
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ namespace {
 bool replay(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "replay: cannot read %s\n", file.c_str());
+    std::fprintf(stderr, "replay: cannot read %s\n", file.string().c_str());
     return false;
   }
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
   // Named first, so that a target that aborts leaves the culprit on record.
-  std::printf("replay: %s (%zu bytes)\n", file.c_str(), bytes.size());
+  std::printf("replay: %s (%zu bytes)\n", file.string().c_str(), bytes.size());
   std::fflush(stdout);
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return true;

@@ -543,8 +543,9 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
     }
     const file_attributes& earlier = target.attributes;
     if (made.st_uid != earlier.owner || made.st_gid != earlier.group) {
-      if (::fchown(fd, earlier.owner, earlier.group) != 0 && made.st_gid != earlier.group) {
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), earlier.group));
+      if (::fchown(fd, earlier.owner, earlier.group) != 0 && made.st_gid != earlier.group &&
+          ::fchown(fd, static_cast<uid_t>(-1), earlier.group) != 0) {
+        // The owner and group the run may not give stay the writer's.
       }
       ::fstat(fd, &made);  // a change of owner may clear bits
     }

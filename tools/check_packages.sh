@@ -3,14 +3,16 @@
 # and of the Windows build (--preset windows-package; skipped, with a message,
 # without MinGW-w64) and checks what each holds:
 #
-#   contents     the program, its man page gzipped (not on Windows), README.md
-#                with every file it links to, and the licence: in the .tar.gz
-#                and the .zip as LICENSE, in the .deb as the copyright file
-#                (LICENSE a link to it) beside changelog.gz; nothing else;
-#                every member owned by 0:0 with mode 755 or 644
+#   contents     the program, its man page gzipped (on Windows the manual as
+#                text, docs/vantaris.txt), README.md with every file it links
+#                to, and the licence: in the .tar.gz and the .zip as LICENSE,
+#                in the .deb as the copyright file (LICENSE a link to it)
+#                beside changelog.gz; nothing else, and none of the
+#                developers' documents; every member owned by 0:0 with mode
+#                755 or 644
 #   documents    every relative link of every installed .md file leads to a
-#                file inside the package, or is a man page the package
-#                installs; every document but the README is linked to
+#                file inside the package, the manual included; every document
+#                but the README is linked to
 #   library      the development files (docs/library.md): the header, the
 #                static library without the compilers' .comment, the CMake
 #                package and vantaris.pc; the example of examples/ built
@@ -105,42 +107,9 @@ members() {
        $2 != "0/0" || ($1 !~ /^(drwxr-xr-x|-rwxr-xr-x|-rw-r--r--|lrwxrwxrwx)$/) { print "OWNER OR MODE: " $0 }' <<<"$1" | sort
 }
 
-# check_documents NAME ROOT DOC MAN: every relative link of the .md files in
-# ROOT/DOC leads to a file inside ROOT, or is a man page installed in ROOT/MAN
-# ("-": a package without man pages, where a man page reference is taken as
-# it is); every file of ROOT/DOC but README.md and the licence is linked to.
+# check_documents NAME ROOT DOC: the documents of ROOT/DOC (tools/check_documents.sh).
 check_documents() {
-  local name=$1 root=$2 man=$4 doc
-  doc=$(realpath -m -s "$2/$3")
-  local page link target reached=() broken=() count=0
-  while IFS= read -r page; do
-    while IFS= read -r link; do
-      count=$((count + 1))
-      if [[ $link =~ \.([1-9])$ ]]; then
-        if [ "$man" != - ] && [ ! -f "$root/$man/man${BASH_REMATCH[1]}/$(basename "$link").gz" ]; then
-          broken+=("${page#"$doc"/} -> $link (a man page not installed)")
-        fi
-        continue
-      fi
-      target=$(realpath -m -s "$(dirname "$page")/$link")
-      local resolved
-      resolved=$(realpath -m "$target")
-      if [ -f "$target" ] && [[ $resolved == "$root"/* ]]; then
-        reached+=("$target")
-      else
-        broken+=("${page#"$doc"/} -> $link")
-      fi
-    done < <(cmake -DMARKDOWN="$page" -P "$source/cmake/documents.cmake")
-  done < <(find "$doc" -name '*.md' | sort)
-  [ ${#broken[@]} -eq 0 ] || fail "$name: links that lead to no file of the package: ${broken[*]}"
-  local file unlinked=()
-  while IFS= read -r file; do
-    case ${file#"$doc"/} in README.md | LICENSE | copyright | changelog.gz | vantaris.exe | include/* | lib/*) continue ;; esac
-    printf '%s\n' "${reached[@]}" | grep -qxF "$file" || unlinked+=("${file#"$doc"/}")
-  done < <(find "$doc" \( -type f -o -type l \) | sort)
-  [ ${#unlinked[@]} -eq 0 ] || fail "$name: documents no document links to: ${unlinked[*]}"
-  [ ${#broken[@]} -gt 0 ] || [ ${#unlinked[@]} -gt 0 ] ||
-    echo "$name: $count links of $(find "$doc" -name '*.md' | wc -l) documents resolve inside the package"
+  tools/check_documents.sh "$@" || status=1
 }
 
 # The documents besides the licence: README.md and whatever the installed
@@ -234,7 +203,7 @@ expect "$deb" "$( (printf '%s\n' usr/bin/vantaris usr/share/man/man1/vantaris.1.
   library_files "$libdir" | sed 's|^|usr/|'
   documents_of "$work/deb/$doc" | sed "s|^|$doc/|") | sort)" "$(members "$listing")"
 [ "$(readlink "$work/deb/$doc/LICENSE")" = copyright ] || fail "$deb: $doc/LICENSE is no link to copyright"
-check_documents "$deb" "$work/deb" $doc usr/share/man
+check_documents "$deb" "$work/deb" $doc
 check_program "$deb" "$work/deb/usr/bin/vantaris"
 check_library "$deb" "$work/deb/usr" "$libdir"
 check_runs "$deb" "$work/deb/usr/bin/vantaris"
@@ -281,7 +250,7 @@ doc=share/doc/vantaris
 expect "$tgz" "$( (printf '%s\n' bin/vantaris share/man/man1/vantaris.1.gz $doc/LICENSE
   library_files "$libdir"
   documents_of "$work/tgz/$top/$doc" | sed "s|^|$doc/|") | sed "s|^|$top/|" | sort)" "$(members "$listing")"
-check_documents "$tgz" "$work/tgz/$top" $doc share/man
+check_documents "$tgz" "$work/tgz/$top" $doc
 check_program "$tgz" "$work/tgz/$top/bin/vantaris"
 check_library "$tgz" "$work/tgz/$top" "$libdir"
 check_runs "$tgz" "$work/tgz/$top/bin/vantaris"
@@ -305,7 +274,15 @@ expect "$zip" "$( (printf '%s\n' LICENSE vantaris.exe; library_files lib; docume
   "$(zipinfo "$zip" | awk 'NF == 9 && $1 ~ /^[-dl][-rwx]+$/ {
       if ($1 ~ /^-/) print $9
       if ($1 != "-rw-r--r--" && $1 != "-rwxr-xr-x") print "MODE: " $0 }' | sort)"
-check_documents "$zip" "$work/zip/$top" . -
+check_documents "$zip" "$work/zip/$top" .
+if [ ! -f "$work/zip/$top/docs/vantaris.txt" ]; then
+  fail "$zip: no manual docs/vantaris.txt"
+elif ! head -n 1 "$work/zip/$top/docs/vantaris.txt" | grep -q '^VANTARIS(1) .* VANTARIS(1)$' ||
+  grep -q $'\e\|\b' "$work/zip/$top/docs/vantaris.txt"; then
+  fail "$zip: docs/vantaris.txt is not the man page as plain text"
+else
+  echo "$zip: the manual as text, docs/vantaris.txt, $(wc -l <"$work/zip/$top/docs/vantaris.txt") lines"
+fi
 if x86_64-w64-mingw32-objdump -t "$work/zip/$top/vantaris.exe" | grep -qx 'no symbols' &&
   ! x86_64-w64-mingw32-objdump -h "$work/zip/$top/vantaris.exe" | grep -q ' \.debug_'; then
   echo "$zip: vantaris.exe stripped"

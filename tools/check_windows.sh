@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds vantaris for 64-bit Windows (cmake --workflow --preset windows:
-# MinGW-w64, linked statically) and runs vantaris.exe under wine64:
+# MinGW-w64, linked statically) and runs vantaris.exe under wine64, after a
+# plain MinGW-w64 build with CMake's default BUILD_TESTING and -Werror:
 #
 #   full span      -2000..4000 with header lines: both files have the frozen
 #                  SHA-256 of tests/data/frozen_canon.sha256
@@ -49,6 +50,14 @@ export WINEPREFIX=$root/build/wine WINEDEBUG=-all
 # fetch them from. No display: nothing is shown.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+
+# A plain MinGW-w64 tree first: CMake's default BUILD_TESTING, every target
+# that builds for Windows, warnings as errors.
+start=$SECONDS
+rm -rf build/windows-plain
+{ cmake -S . -B build/windows-plain --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake -DVANTARIS_WERROR=ON &&
+  cmake --build build/windows-plain -j 4; } >build/windows-plain.log 2>&1 || { cat build/windows-plain.log; exit 1; }
+echo "plain MinGW-w64 build: $(cd build/windows-plain && find . -name '*.exe' -newer CMakeCache.txt | sort | tr '\n' ' ')with BUILD_TESTING on, in $((SECONDS - start)) s"
 
 cmake --workflow --preset windows >build/windows.log 2>&1 || { cat build/windows.log; exit 1; }
 cmake --workflow --preset release >build/release.log 2>&1 || { cat build/release.log; exit 1; }

@@ -1,9 +1,11 @@
 // The man page against the program: every line the program can write to
-// standard error is described under DIAGNOSTICS, and nothing else is.
+// standard error is described under DIAGNOSTICS, and nothing else is; each
+// section stands once, and SEE ALSO names pages that exist.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -136,6 +138,65 @@ TEST(ManPage, MessagePatternsTellTheFormatsApart) {
   EXPECT_EQ(plain_text(R"(\fBvantaris: error writing \fIfile\fB: \fIreason\fR)"),
             "vantaris: error writing file: reason");
   EXPECT_EQ(plain_text(R"(\%.eclsolar.txt \-2000\&.)"), ".eclsolar.txt -2000.");
+}
+
+// The section headings in order, as text: .SH NAME and .SH "EXIT STATUS"
+// give NAME and EXIT STATUS.
+std::vector<std::string> section_names(const std::vector<std::string>& lines) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    if (line.rfind(".SH ", 0) == 0) {
+      std::string name = line.substr(4);
+      std::erase(name, '"');
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+TEST(ManPage, EachSectionStandsOnce) {
+  const std::vector<std::string> names = section_names(page_lines());
+  for (const char* expected :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "DIAGNOSTICS", "SEE ALSO"}) {
+    EXPECT_EQ(std::ranges::count(names, expected), 1) << ".SH " << expected;
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(std::ranges::count(names, name), 1) << "the section " << name << " is repeated";
+  }
+  // The reading itself: a repeated heading, quoted or not, is found.
+  const std::vector<std::string> repeated =
+      section_names({".SH NAME", ".SH \"EXIT STATUS\"", ".PP", ".SH EXIT STATUS"});
+  EXPECT_EQ(repeated, (std::vector<std::string>{"NAME", "EXIT STATUS", "EXIT STATUS"}));
+}
+
+// Every page that SEE ALSO names (a word ending in .md) is a page of the
+// source, and so of what is installed with the README.
+TEST(ManPage, SeeAlsoNamesPagesThatExist) {
+  const std::filesystem::path source =
+      std::filesystem::path(VANTARIS_MAN_PAGE).parent_path().parent_path();
+  static const std::regex page_name(R"([A-Za-z_./]+\.md)");
+  std::vector<std::string> named;
+  bool inside = false;
+  for (const std::string& line : page_lines()) {
+    if (line.rfind(".SH", 0) == 0) {
+      inside = line == ".SH \"SEE ALSO\"";
+      continue;
+    }
+    if (!inside) {
+      continue;
+    }
+    for (auto m = std::sregex_iterator(line.begin(), line.end(), page_name);
+         m != std::sregex_iterator(); ++m) {
+      named.push_back(m->str());
+    }
+  }
+  ASSERT_FALSE(named.empty()) << "SEE ALSO of " << VANTARIS_MAN_PAGE << " names no page";
+  constexpr std::string_view installed_at = "share/doc/vantaris/";
+  for (const std::string& page : named) {
+    const std::string relative =
+        page.starts_with(installed_at) ? page.substr(installed_at.size()) : page;
+    EXPECT_TRUE(std::filesystem::is_regular_file(source / relative)) << page;
+  }
 }
 
 TEST(ManPage, TitleNamesTheVersion) {

@@ -148,13 +148,17 @@ TEST(MeanAngles, FirstCallComputesAlsoAtKPrimeZero) {
 // Rounds upward for its lifetime, then restores the rounding it found.
 class upward_rounding {
  public:
-  upward_rounding() : saved_(std::fegetround()) { std::fesetround(FE_UPWARD); }
+  upward_rounding() : saved_(std::fegetround()) {
+    set_ = std::fesetround(FE_UPWARD) == 0 && std::fegetround() == FE_UPWARD;
+  }
   ~upward_rounding() { std::fesetround(saved_); }
   upward_rounding(const upward_rounding&) = delete;
   upward_rounding& operator=(const upward_rounding&) = delete;
+  bool set() const { return set_; }  // the host took the upward mode
 
  private:
   int saved_;
+  bool set_ = false;
 };
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
@@ -162,20 +166,12 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 // A cache hit returns the stored angle without computing it. To tell the two
 // apart with no hook in the code under test, the calls run under upward
 // rounding, where the formula gives other last bits for the same k': a hit
-// still returns the bits computed before, rounded to nearest.
+// still returns the bits computed before, rounded to nearest. (The formulae
+// are compiled apart, in the lunar room, so no optimiser moves them out of
+// the rounding scope.)
 TEST(MeanAngles, CacheHitReturnsTheStoredAngleWithoutComputing) {
-  {
-    volatile double one = 1.0;
-    volatile double three = 3.0;
-    const double nearest = one / three;
-    double upward = 0.0;
-    {
-      const upward_rounding rounding;
-      upward = one / three;
-    }
-    if (upward == nearest) {
-      GTEST_SKIP() << "the rounding mode cannot be changed on this platform";
-    }
+  if (!upward_rounding().set()) {
+    GTEST_SKIP() << "the rounding mode cannot be set to upward on this host";
   }
   constexpr double kp = 1234.5;
   for (const auto& [name, angle] : angle_operations) {

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Checks the documents of an installed tree or an unpacked package: every
+# relative link of every .md file under ROOT/DOC leads to a file inside ROOT
+# (the manual included); every file under ROOT/DOC but the README, the
+# licence, the changelogs, the program and the library's files (where the
+# documents lie beside them, as in the .zip) is linked to; none of the
+# developers' documents (CONTRIBUTING.md, ARCHITECTURE.md, docs/packaging.md)
+# is there. One line for what was found; exit status 1 and a line for each
+# fault.
+#
+#   tools/check_documents.sh NAME ROOT DOC
+#
+# NAME names the tree in the messages; DOC is relative to ROOT.
+set -euo pipefail
+if [ $# -ne 3 ]; then
+  echo "usage: tools/check_documents.sh NAME ROOT DOC" >&2
+  exit 2
+fi
+source=$(cd "$(dirname "$0")/.." && pwd)
+name=$1
+root=$(realpath -m -s "$2")
+doc=$(realpath -m -s "$root/$3")
+status=0
+fail() {
+  echo "$1"
+  status=1
+}
+
+reached=() broken=() count=0
+while IFS= read -r page; do
+  while IFS= read -r link; do
+    count=$((count + 1))
+    target=$(realpath -m -s "$(dirname "$page")/$link")
+    if [ -f "$target" ] && [[ $(realpath -m "$target") == "$root"/* ]]; then
+      reached+=("$target")
+    else
+      broken+=("${page#"$doc"/} -> $link")
+    fi
+  done < <(cmake -DMARKDOWN="$page" -P "$source/cmake/documents.cmake")
+done < <(find "$doc" -name '*.md' | sort)
+[ ${#broken[@]} -eq 0 ] || fail "$name: links that lead to no file of the package: ${broken[*]}"
+
+unlinked=()
+while IFS= read -r file; do
+  case ${file#"$doc"/} in
+    README.md | LICENSE | copyright | changelog.gz | changelog.Debian.gz | vantaris.exe | include/* | lib/*) continue ;;
+  esac
+  printf '%s\n' "${reached[@]}" | grep -qxF "$file" || unlinked+=("${file#"$doc"/}")
+done < <(find "$doc" \( -type f -o -type l \) | sort)
+[ ${#unlinked[@]} -eq 0 ] || fail "$name: documents no document links to: ${unlinked[*]}"
+
+developers=()
+for file in CONTRIBUTING.md ARCHITECTURE.md docs/packaging.md; do
+  [ ! -e "$doc/$file" ] || developers+=("$file")
+done
+[ ${#developers[@]} -eq 0 ] || fail "$name: holds the developers' ${developers[*]}"
+
+[ $status -ne 0 ] ||
+  echo "$name: $count links of $(find "$doc" -name '*.md' | wc -l) documents resolve inside the package"
+exit $status
