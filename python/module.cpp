@@ -366,6 +366,16 @@ py::array array_of(const table_layout<Entry>& layout, std::vector<unsigned char>
   return {layout.dtype, {count}, {static_cast<py::ssize_t>(layout.row_bytes)}, data, owner};
 }
 
+// table_of: the table of one kind of entry for a span, from compute, the
+// library's function for that kind.
+template <typename Entry>
+py::array table_of(const py::handle& first_year, const py::handle& last_year,
+                   const table_layout<Entry>& layout, std::vector<Entry> (*compute)(int, int)) {
+  return array_of(layout, on_span(first_year, last_year, [&](int first, int last) {
+                    return rows_of(layout, compute(first, last));
+                  }));
+}
+
 // The two layouts, made when the module is imported (with NumPy), released
 // with the module.
 struct table_layouts {
@@ -470,10 +480,7 @@ PYBIND11_MODULE(_vantaris, module) {
   module.def(
       "solar_canon_table",
       [](const py::handle& first_year, const py::handle& last_year) {
-        const auto& layout = layouts->solar;
-        return array_of(layout, on_span(first_year, last_year, [&](int first, int last) {
-                          return rows_of(layout, vantaris::solar_canon(first, last));
-                        }));
+        return table_of(first_year, last_year, layouts->solar, &vantaris::solar_canon);
       },
       py::arg("first_year"), py::arg("last_year"),
       doc("solar_canon_table(first_year: int, last_year: int) -> numpy.ndarray",
@@ -485,10 +492,7 @@ PYBIND11_MODULE(_vantaris, module) {
   module.def(
       "lunar_canon_table",
       [](const py::handle& first_year, const py::handle& last_year) {
-        const auto& layout = layouts->lunar;
-        return array_of(layout, on_span(first_year, last_year, [&](int first, int last) {
-                          return rows_of(layout, vantaris::lunar_canon(first, last));
-                        }));
+        return table_of(first_year, last_year, layouts->lunar, &vantaris::lunar_canon);
       },
       py::arg("first_year"), py::arg("last_year"),
       doc("lunar_canon_table(first_year: int, last_year: int) -> numpy.ndarray",

@@ -57,3 +57,12 @@ def test_an_exception_from_the_visitor_ends_the_visit():
     else:
         raise AssertionError("the visitor's exception did not come out")
     assert len(seen) == 3
+
+
+def test_a_visitor_may_ask_for_canons_of_its_own():
+    inner = {"solar": [], "lunar": []}
+    vantaris.visit_canon(1999, 2001,
+                         lambda e: inner["solar"].append(vantaris.solar_canon(2024, 2024)),
+                         lambda e: inner["lunar"].append(vantaris.lunar_canon(-2000, -2000)))
+    assert inner["solar"] == [vantaris.solar_canon(2024, 2024)] * 7
+    assert inner["lunar"] == [vantaris.lunar_canon(-2000, -2000)] * 6
