@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """The Python module against the program over the full span, -2000 to
 +4000, side by side in one run: a console run of the program as a process
 (the answers from a file, the output to /dev/null, the canon files made new
@@ -6,7 +5,7 @@ in a temporary directory), and the canons through vantaris as lists and as
 NumPy tables. The measures take turns, repetition by repetition, and the
 medians are printed as a Markdown table with each against the console run.
 
-    /usr/bin/python3 bench/python_run.py [--program build/bench/vantaris] [--repetitions 31]
+    python bench/python_run.py [--program build/bench/vantaris] [--repetitions 31]
 
 Run it with a Python that has vantaris installed (pip install
 --no-build-isolation . in a virtual environment), pinned to one core for

@@ -1,8 +1,7 @@
-#!/usr/bin/python3
 """The eclipses of each century of -2000..4000 by type, as two stacked bar
 charts, solar above and lunar below: docs/eclipses_per_century.png.
 
-    /usr/bin/python3 examples/eclipses_per_century.py [out.png]
+    python examples/eclipses_per_century.py [out.png]
 
 Needs the module vantaris (pip install --no-build-isolation .) and
 matplotlib (Debian: python3-matplotlib)."""

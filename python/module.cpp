@@ -320,10 +320,10 @@ table_layout<Entry> layout_of() {
     names.append(each.name);
     formats.append(std::visit([](auto member) { return numpy_format(member); }, each.member));
   }
-  py::dict spec;
-  spec["names"] = names;
-  spec["formats"] = formats;
-  layout.dtype = py::module_::import("numpy").attr("dtype")(spec, py::arg("align") = true);
+  py::dict description;
+  description["names"] = names;
+  description["formats"] = formats;
+  layout.dtype = py::module_::import("numpy").attr("dtype")(description, py::arg("align") = true);
   const py::dict positions = layout.dtype.attr("fields");
   for (const field<Entry>& each : layout.fields) {
     const py::tuple position = positions[each.name];  // (format, offset)
