@@ -20,8 +20,6 @@
 #include <vantaris/canon.hpp>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr int first_year = -2000;

@@ -15,8 +15,10 @@
 // VANTARIS_API: what the library exports. A shared library built with hidden
 // visibility exports these and nothing else; on Windows its users define
 // VANTARIS_SHARED (the CMake target and vantaris.pc do it for them).
-#if defined(_WIN32) && defined(VANTARIS_SHARED)
-#if defined(VANTARIS_EXPORTS)
+#if defined(_WIN32)
+#if !defined(VANTARIS_SHARED)
+#define VANTARIS_API
+#elif defined(VANTARIS_EXPORTS)
 #define VANTARIS_API __declspec(dllexport)
 #else
 #define VANTARIS_API __declspec(dllimport)
