@@ -13,7 +13,11 @@ from conftest import ROOT
 def test_version_is_the_projects():
     cmake = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
     (version,) = re.findall(r"^project\(vantaris VERSION ([0-9.]+)", cmake, re.MULTILINE)
-    assert vantaris.__version__ == version == importlib.metadata.version("vantaris")
+    assert vantaris.__version__ == version
+    try:  # installed; a build tree on the path has no metadata
+        assert importlib.metadata.version("vantaris") == version
+    except importlib.metadata.PackageNotFoundError:
+        pass
 
 
 def test_constants():
