@@ -22,7 +22,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
-program=$(realpath "${1:-build/dev/vantaris}")
+program=$(realpath -m "${1:-build/dev/vantaris}")
 python=/usr/bin/python3
 root=$source/build/python-check
 rm -rf "$root"
