@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,20 +77,33 @@ bool open_terminal(int& controller, int& terminal) {
 
 }  // namespace
 
-void exec_vantaris(const fs::path& dir, child_setup setup) {
-  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+void exec_vantaris(const fs::path& dir, child_setup setup, const wrapper& through) {
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     ::signal(signal, SIG_DFL);
   }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A run ended by SIGQUIT would leave a core file in the directory under test.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   if (setup != nullptr && !setup(dir)) {
     ::_exit(setup_failed);
   }
   if (::chdir(dir.c_str()) != 0) {
     ::_exit(126);
   }
-  ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
+  if (through.empty()) {
+    ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
+  } else {
+    std::vector<char*> command;
+    for (const std::string& word : through) {
+      command.push_back(const_cast<char*>(word.c_str()));
+    }
+    command.push_back(const_cast<char*>(VANTARIS_EXECUTABLE));
+    command.push_back(nullptr);
+    ::execv(command.front(), command.data());
+  }
   ::_exit(127);
 }
 
@@ -144,7 +158,7 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
     const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
-    exec_vantaris(dir, how.setup);
+    exec_vantaris(dir, how.setup, how.through);
   }
 
   int wait_status = 0;
