@@ -44,6 +44,20 @@ std::string read_file(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool close_on_exec_pipe(int (&ends)[2]) {
+  if (::pipe(ends) != 0) {
+    return false;
+  }
+  for (const int end : ends) {
+    if (::fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
+      ::close(ends[0]);
+      ::close(ends[1]);
+      return false;
+    }
+  }
+  return true;
+}
+
 program_run run_vantaris(const fs::path& dir, std::optional<std::string_view> input) {
   return run_vantaris(dir, launch{input});
 }
@@ -126,7 +140,7 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
       }
       break;
     case input_channel::pipe:
-      if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+      if (!close_on_exec_pipe(pipe_ends)) {
         ADD_FAILURE() << "cannot create a pipe";
         return run;
       }

@@ -68,6 +68,10 @@ struct launch {
 // output and error always go to files; on a terminal its echo is discarded.
 program_run run_vantaris(const std::filesystem::path& dir, const launch& how);
 
+// A pipe whose ends are closed on exec (pipe2 with O_CLOEXEC, on any POSIX
+// host). False, with errno set, where it cannot be made.
+bool close_on_exec_pipe(int (&ends)[2]);
+
 // The bytes of a file; fails the calling test when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
 
