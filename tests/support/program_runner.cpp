@@ -48,14 +48,14 @@ bool close_on_exec_pipe(int (&ends)[2]) {
   if (::pipe(ends) != 0) {
     return false;
   }
-  for (const int end : ends) {
-    if (::fcntl(end, F_SETFD, FD_CLOEXEC) != 0) {
-      ::close(ends[0]);
-      ::close(ends[1]);
-      return false;
-    }
+  if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0) {
+    return true;
   }
-  return true;
+  const int error = errno;
+  ::close(ends[0]);
+  ::close(ends[1]);
+  errno = error;
+  return false;
 }
 
 program_run run_vantaris(const fs::path& dir, std::optional<std::string_view> input) {
