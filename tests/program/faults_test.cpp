@@ -1,21 +1,20 @@
-// The built program under faults: input that ends or never gives an answer,
-// canon files that cannot be created or written, a directory that cannot be
-// written, a console that cannot be written. Every fault ends the run with one
-// line "vantaris: ..." on standard error, a non-zero status and no " Done.";
-// nothing that was written is lost or mixed with anything else.
+// The built program under faults of its console: input that ends or never
+// gives an answer, a console that cannot be written. Every fault ends the run
+// with one line "vantaris: ..." on standard error, a non-zero status and no
+// " Done."; nothing that was written is lost or mixed with anything else.
+// Canon files that cannot be made or written: file_safety_test.cpp.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/console_texts.hpp"
 #include "support/frozen_canon.hpp"
@@ -89,39 +88,25 @@ bool standard_output_to_dev_full(const fs::path& /*dir*/) {
   return true;
 }
 
-// Root writes through any permission bits, so the directory is made read-only
-// where it is mounted: a read-only bind mount of it onto itself, in a mount
-// namespace of the program's own.
-bool mount_read_only(const fs::path& dir) {
-  const char* step = nullptr;
-  if (::unshare(CLONE_NEWNS) != 0) {
-    step = "cannot enter a mount namespace of its own";
-  } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    step = "cannot make the mounts private";
-  } else if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    step = "cannot bind-mount the directory";
-  } else if (::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) !=
-             0) {
-    step = "cannot remount it read-only";
-  }
-  if (step != nullptr) {
-    std::fprintf(stderr, "%s: %s\n", step, std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-// Input that ends at each question, through a pipe and on a terminal, where
-// Ctrl-D at the start of a line ends the input. Nothing is created.
+// Input that ends at each question, from a file, through a pipe and on a
+// terminal, where Ctrl-D at the start of a line ends the input; refused
+// answers before the end change nothing. Nothing is created.
 TEST(Faults, InputEndsAtEachQuestion) {
   struct ending {
     input_channel channel;
     std::optional<std::string_view> input;  // none: standard input closed
-    std::string dialogue;                   // the prompts shown
+    std::string dialogue;                   // the prompts shown, and refusals
     const char* unanswered;
   };
+  const std::string first_refused = std::string(first) + refused + first;
   const ending endings[] = {
       {input_channel::file, std::nullopt, first, "first year"},
+      {input_channel::file, "", first, "first year"},
+      {input_channel::file, "5000\n", first_refused, "first year"},
+      {input_channel::file, "1999\n", std::string(first) + last, "last year"},
+      {input_channel::file, "1999\n1000\n", std::string(first) + last + refused + last,
+       "last year"},
+      {input_channel::file, "1999\n2001\n", std::string(first) + last + headers, "header choice"},
       {input_channel::pipe, "", first, "first year"},
       {input_channel::pipe, "1999\n", std::string(first) + last, "last year"},
       {input_channel::pipe, "1999\n2001\n", std::string(first) + last + headers, "header choice"},
@@ -140,7 +125,7 @@ TEST(Faults, InputEndsAtEachQuestion) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, ended_before(e.unanswered));
     EXPECT_TRUE(run.out.ends_with(e.dialogue + "\n")) << run.out;
-    EXPECT_EQ(run.out.find("Done."), std::string::npos);
+    EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path()));
   }
 }
@@ -179,69 +164,6 @@ TEST(Faults, RefusedAnswersUntilInputEnds) {
       EXPECT_TRUE(fs::is_empty(dir.path()));
     }
   }
-}
-
-// A canon file that cannot be created, or whose writes fail: the failure is
-// named, " Done." is not shown, and the other file is not created either.
-TEST(Faults, CanonFileFaults) {
-  struct fault {
-    const char* failing;  // the file that fails
-    const char* other;
-    bool directory;  // true: a directory in its place; false: a link to /dev/full
-    const char* message;
-  };
-  const fault faults[] = {
-      {"eclsolar.txt", "ecllunar.txt", true,
-       "vantaris: cannot create eclsolar.txt: Is a directory\n"},
-      {"ecllunar.txt", "eclsolar.txt", false,
-       "vantaris: error writing ecllunar.txt: No space left on device\n"},
-      {"eclsolar.txt", "ecllunar.txt", false,
-       "vantaris: error writing eclsolar.txt: No space left on device\n"},
-  };
-  for (const auto& f : faults) {
-    SCOPED_TRACE(testing::Message()
-                 << f.failing << (f.directory ? " is a directory" : " -> /dev/full"));
-    const scratch_dir dir;
-    if (f.directory) {
-      fs::create_directory(dir.path() / f.failing);
-    } else {
-      fs::create_symlink("/dev/full", dir.path() / f.failing);
-    }
-    const auto run = run_vantaris(dir.path(), span_answers);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, f.message);
-    EXPECT_EQ(run.out.find("Done."), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir.path() / f.other));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-    if (f.directory) {
-      EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
-    } else {
-      // The message stands on a line of its own below the progress display.
-      EXPECT_TRUE(run.out.ends_with("%\n")) << run.out.substr(run.out.size() - 20);
-    }
-  }
-}
-
-TEST(Faults, DirectoryNotWritable) {
-  const scratch_dir dir;
-  launch how{span_answers};
-  std::string reason = "Permission denied";
-  if (::geteuid() == 0) {
-    how.setup = mount_read_only;
-    reason = "Read-only file system";
-  } else {
-    fs::permissions(dir.path(),
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-  }
-  const auto run = run_vantaris(dir.path(), how);
-  if (run.status == test::setup_failed) {
-    GTEST_SKIP() << "running as root, and the directory cannot be made read-only here: " << run.err;
-  }
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vantaris: cannot create eclsolar.txt: " + reason + "\n");
-  EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
-  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 // A console that cannot be written is reported at the end; the canon files

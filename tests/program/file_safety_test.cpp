@@ -1,55 +1,61 @@
-// The canon a user already has is replaced only by a complete new one. The
-// built program is run over an earlier canon and made to fail, interrupted,
-// run twice at once, pointed through links, given one file under two names;
-// every time the earlier files must come out byte for byte as they were, or
-// the new canon whole, and no temporary file may be left behind.
+// The canon a user already has is replaced only by a complete new one, and a
+// new one is made whole or not at all. The built program is run over an
+// earlier canon and without one, and made to fail, interrupted, killed, short
+// of memory, pointed through links, given one file under two names; every
+// time the directory must hold what was there byte for byte, or the new canon
+// whole, and nothing else. What other programs and users do to the directory
+// meanwhile: shared_directory_test.cpp; the cases that need Linux (seccomp,
+// mounts, strace, chattr): replacement_test.cpp.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <thread>
+#include <vector>
 
+#include "support/block_device.hpp"
 #include "support/canon_dir.hpp"
 #include "support/console_texts.hpp"
 #include "support/frozen_canon.hpp"
+#include "support/host_capabilities.hpp"
+#include "support/privileges.hpp"
 #include "support/program_runner.hpp"
 #include "support/running_program.hpp"
+#include "support/skipped_rows.hpp"
 
 namespace vantaris {
 namespace {
 
 namespace fs = std::filesystem;
-using test::earlier_lunar;
 using test::earlier_solar;
 using test::error_line;
-using test::expect_earlier_canon;
+using test::error_lines;
 using test::launch;
+using test::listing;
 using test::lunar;
-using test::names_in;
-using test::read_file;
 using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
-using test::short_span_file;
 using test::solar;
+using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
+
+const listing earlier_pair = {{solar, "earlier solar"}, {lunar, "earlier lunar"}};
+const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
 
 // Child setups: each runs just before the program starts.
 
@@ -63,6 +69,13 @@ bool limit_file_size(const fs::path& /*dir*/) {
 bool limit_stack(const fs::path& /*dir*/) {
   const rlimit limit{100 * kibibyte, 100 * kibibyte};
   return ::setrlimit(RLIMIT_STACK, &limit) == 0;
+}
+
+rlim_t address_space = RLIM_INFINITY;  // of the next run
+
+bool limit_address_space(const fs::path& /*dir*/) {
+  const rlimit limit{address_space, address_space};
+  return ::setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 bool standard_output_to_closed_pipe(const fs::path& /*dir*/) {
@@ -80,103 +93,275 @@ bool standard_input_from_directory(const fs::path& /*dir*/) {
   return root >= 0 && ::dup2(root, 0) == 0;
 }
 
-bool umask_027(const fs::path& /*dir*/) {
-  ::umask(027);
+mode_t run_umask = 022;  // of the next run
+
+bool set_umask(const fs::path& /*dir*/) {
+  ::umask(run_umask);
   return true;
 }
 
-// A run that fails leaves the earlier canon as it was, and every file that
-// failed is named.
-TEST(FileSafety, FailedRunKeepsTheEarlierCanon) {
+// A run that would wait for ever ends by SIGALRM (status 142) instead.
+bool end_a_hang(const fs::path& /*dir*/) {
+  ::alarm(60);
+  return true;
+}
+
+// A canon file that cannot be made or written, over an earlier canon or
+// without one: the run says which, " Done." is not shown, and the directory
+// holds what it held: the other file neither made nor replaced.
+TEST(FileSafety, FailedRunKeepsWhatWasThere) {
   struct failure {
-    const char* what;
-    void (*prepare)(const fs::path& dir);  // after the earlier canon is written
-    test::child_setup setup;
-    const char* answers;
-    std::string message;
+    std::string what;
+    std::function<void(const fs::path& dir)> prepare;
+    test::child_setup setup = nullptr;
+    const char* answers = test::short_span_answers;
+    bool computes = false;  // whether the run shows its progress before it fails
+    std::string err{};
+    listing names{};
   };
-  const failure failures[] = {
-      {"eclsolar.txt is a directory",
-       [](const fs::path& dir) {
-         fs::remove(dir / solar);
-         fs::create_directory(dir / solar);
-       },
-       nullptr, test::short_span_answers, error_line("cannot create eclsolar.txt: Is a directory")},
-      {"ecllunar.txt is a directory",
-       [](const fs::path& dir) {
-         fs::remove(dir / lunar);
-         fs::create_directory(dir / lunar);
-       },
-       nullptr, test::short_span_answers, error_line("cannot create ecllunar.txt: Is a directory")},
-      {"ecllunar.txt leads to a full device",
-       [](const fs::path& dir) {
-         fs::remove(dir / lunar);
-         fs::create_symlink("/dev/full", dir / lunar);
-       },
-       nullptr, test::short_span_answers,
-       error_line("error writing ecllunar.txt: No space left on device")},
-      {"a file-size limit below the canon's size", [](const fs::path& /*dir*/) {}, limit_file_size,
-       test::full_span_answers,
-       error_line("error writing eclsolar.txt: File too large") +
-           error_line("error writing ecllunar.txt: File too large")},
+  const auto directory_at = [](const char* name, bool earlier) {
+    return [name, earlier](const fs::path& dir) {
+      if (earlier) {
+        write_earlier_canon(dir);
+        fs::remove(dir / name);
+      }
+      fs::create_directory(dir / name);
+    };
   };
-  for (const auto& f : failures) {
+  const auto full_device_at = [](const char* name, bool earlier) {
+    return [name, earlier](const fs::path& dir) {
+      if (earlier) {
+        write_earlier_canon(dir);
+        fs::remove(dir / name);
+      }
+      fs::create_symlink("/dev/full", dir / name);
+    };
+  };
+  std::vector<failure> failures = {
+      {.what = "eclsolar.txt a directory",
+       .prepare = directory_at(solar, false),
+       .err = error_line("cannot create eclsolar.txt: Is a directory"),
+       .names = {{solar, "directory"}}},
+      {.what = "ecllunar.txt a directory",
+       .prepare = directory_at(lunar, false),
+       .err = error_line("cannot create ecllunar.txt: Is a directory"),
+       .names = {{lunar, "directory"}}},
+      {.what = "eclsolar.txt a directory, beside an earlier ecllunar.txt",
+       .prepare = directory_at(solar, true),
+       .err = error_line("cannot create eclsolar.txt: Is a directory"),
+       .names = {{solar, "directory"}, {lunar, "earlier lunar"}}},
+      {.what = "ecllunar.txt a directory, beside an earlier eclsolar.txt",
+       .prepare = directory_at(lunar, true),
+       .err = error_line("cannot create ecllunar.txt: Is a directory"),
+       .names = {{solar, "earlier solar"}, {lunar, "directory"}}},
+      {.what = "eclsolar.txt leads to a full device",
+       .prepare = full_device_at(solar, false),
+       .computes = true,
+       .err = error_line("error writing eclsolar.txt: No space left on device"),
+       .names = {{solar, "link to /dev/full"}}},
+      {.what = "ecllunar.txt leads to a full device",
+       .prepare = full_device_at(lunar, false),
+       .computes = true,
+       .err = error_line("error writing ecllunar.txt: No space left on device"),
+       .names = {{lunar, "link to /dev/full"}}},
+      {.what = "ecllunar.txt leads to a full device, beside an earlier eclsolar.txt",
+       .prepare = full_device_at(lunar, true),
+       .computes = true,
+       .err = error_line("error writing ecllunar.txt: No space left on device"),
+       .names = {{solar, "earlier solar"}, {lunar, "link to /dev/full"}}},
+      {.what = "a file-size limit below the canon's size, over an earlier canon",
+       .prepare = write_earlier_canon,
+       .setup = limit_file_size,
+       .answers = test::full_span_answers,
+       .computes = true,
+       .err = error_lines({"error writing eclsolar.txt: File too large",
+                           "error writing ecllunar.txt: File too large"}),
+       .names = earlier_pair},
+      {.what = "a file-size limit below the canon's size, no earlier canon",
+       .prepare = [](const fs::path& /*dir*/) {},
+       .setup = limit_file_size,
+       .answers = test::full_span_answers,
+       .computes = true,
+       .err = error_lines({"error writing eclsolar.txt: File too large",
+                           "error writing ecllunar.txt: File too large"}),
+       .names = {}},
+  };
+  // A block device is never written over, nor opened: not through a link, and
+  // not where it stands in the directory itself.
+  test::skipped_rows not_run;
+  const std::optional<fs::path> device = test::some_block_device();
+  if (device) {
+    failures.push_back(
+        {.what = "eclsolar.txt a link to the block device " + device->string(),
+         .prepare = [&device](const fs::path& dir) { fs::create_symlink(*device, dir / solar); },
+         .err = error_line("cannot create eclsolar.txt: Is a block device"),
+         .names = {{solar, "link to " + device->string()}}});
+    if (test::real_root()) {
+      failures.push_back(
+          {.what = "eclsolar.txt a block device, beside an earlier ecllunar.txt",
+           .prepare =
+               [&device](const fs::path& dir) {
+                 write_earlier_canon(dir);
+                 fs::remove(dir / solar);
+                 struct stat node {};
+                 ASSERT_EQ(::stat(device->c_str(), &node), 0);
+                 ASSERT_EQ(::mknod((dir / solar).c_str(), S_IFBLK | 0600, node.st_rdev), 0)
+                     << std::strerror(errno);
+               },
+           .err = error_line("cannot create eclsolar.txt: Is a block device"),
+           .names = {{solar, "block device"}, {lunar, "earlier lunar"}}});
+    } else {
+      not_run.add("a block device made in the directory", test::why_not_real_root());
+    }
+  } else {
+    not_run.add("the block device rows", "no block device in /dev");
+  }
+  for (const failure& f : failures) {
     SCOPED_TRACE(f.what);
     const scratch_dir dir;
-    write_earlier_canon(dir.path());
     f.prepare(dir.path());
     const auto run =
         run_vantaris(dir.path(), launch{f.answers, test::input_channel::file, f.setup});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, f.message);
+    EXPECT_EQ(run.err, f.err);
     EXPECT_EQ(run.out.find("Done."), std::string::npos);
-    expect_earlier_canon(dir.path());
+    if (f.computes) {
+      // The message stands on a line of its own below the progress display.
+      EXPECT_TRUE(run.out.ends_with("%\n")) << run.out.substr(run.out.size() - 20);
+    } else {
+      EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
+    }
+    EXPECT_EQ(what_is_in(dir.path()), f.names);
   }
+  not_run.report();
 }
 
-// A disk that fills up midway: a small tmpfs in a mount namespace of the
-// test's own, which needs root.
-TEST(FileSafety, FullDiskKeepsTheEarlierCanon) {
-  const scratch_dir dir;
-  if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) {
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
-  }
-  write_earlier_canon(dir.path());
-  const auto run = run_vantaris(dir.path(), test::full_span_answers);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, error_line("error writing eclsolar.txt: No space left on device") +
-                         error_line("error writing ecllunar.txt: No space left on device"));
-  expect_earlier_canon(dir.path());
-  ::umount2(dir.path().c_str(), MNT_DETACH);
-}
-
-// A run ended by a signal removes its temporaries and ends by that signal.
-TEST(FileSafety, InterruptedRunKeepsTheEarlierCanon) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
+// A run ended by a signal that ends a process, at a question or while it
+// computes, removes what it made and ends by that signal, leaving what was
+// there. Meanwhile the new files have no name where the host makes them
+// without one (Linux); elsewhere they are hidden.
+TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
+  struct interruption {
+    int signal;
+    bool at_question;  // at the first question; else while computing
+    bool earlier;      // over an earlier canon
+  };
+  const interruption interruptions[] = {
+      {SIGINT, true, false},  {SIGINT, true, true},    {SIGINT, false, true},
+      {SIGTERM, false, true}, {SIGHUP, false, true},   {SIGQUIT, false, true},
+      {SIGUSR1, false, true}, {SIGUSR2, false, true},  {SIGALRM, false, true},
+      {SIGINT, false, false}, {SIGTERM, false, false},
+  };
+  for (const interruption& i : interruptions) {
+    SCOPED_TRACE(testing::Message()
+                 << strsignal(i.signal) << (i.at_question ? " at a question" : " while computing")
+                 << (i.earlier ? ", over" : ", without") << " an earlier canon");
     const scratch_dir dir;
-    write_earlier_canon(dir.path());
+    if (i.earlier) {
+      write_earlier_canon(dir.path());
+    }
+    const listing before = what_is_in(dir.path());
     // An output pipe that nobody reads holds the run midway.
     running_program program(dir.path(), {.output_capacity = 4096});
-    program.give_input(test::full_span_answers);
-    ASSERT_TRUE(program.wait_until_blocked());
-    program.send_signal(signal);
+    if (i.at_question) {
+      ASSERT_TRUE(program.wait_for_output(test::first_year_prompt));
+    } else {
+      program.give_input(test::full_span_answers);
+      ASSERT_TRUE(program.wait_until_blocked());
+      std::set<std::string> meanwhile = test::names_of(before);
+      if (!test::linux_extras) {
+        meanwhile.insert({".eclsolar.txt.XXXXXX", ".ecllunar.txt.XXXXXX"});
+      }
+      EXPECT_EQ(test::names_of(what_is_in(dir.path())), meanwhile) << "while the run computes";
+    }
+    program.send_signal(i.signal);
     const auto run = program.finish();
-    EXPECT_EQ(run.status, 128 + signal);
+    EXPECT_EQ(run.status, 128 + i.signal);
     EXPECT_EQ(run.err, "");
-    expect_earlier_canon(dir.path());
+    EXPECT_EQ(what_is_in(dir.path()), before);
   }
 }
 
-TEST(FileSafety, InterruptAtAQuestionLeavesNothing) {
-  const scratch_dir dir;
-  running_program program(dir.path(), {});
-  ASSERT_TRUE(program.wait_for_output(test::first_year_prompt));
-  program.send_signal(SIGINT);
-  EXPECT_EQ(program.finish().status, 128 + SIGINT);
-  EXPECT_TRUE(fs::is_empty(dir.path()));
+// Killed outright at any point of a full-span run, the program leaves the
+// earlier pair or the new one whole. Where new files have names from the
+// start (without Linux's extras) it may also leave hidden ones of its own.
+TEST(FileSafety, KillAtAnyPointLeavesOnlyThePair) {
+  // The output pipe holds 4096 bytes; the run writes some 12,200 (1000
+  // progress updates of 12). Having read this much, the test finds the run
+  // blocked further on, or finished.
+  for (std::size_t read = 0; read <= 10000; read += 500) {
+    SCOPED_TRACE(testing::Message() << read << " bytes of output read");
+    const scratch_dir dir;
+    write_earlier_canon(dir.path());
+    running_program program(dir.path(), {.output_capacity = 4096});
+    program.give_input(test::full_span_answers);
+    if (program.read_output(read) && program.wait_until_blocked()) {
+      program.send_signal(SIGKILL);
+      EXPECT_EQ(program.finish().status, 128 + SIGKILL);
+    } else {
+      EXPECT_EQ(program.finish().status, 0);
+    }
+    listing pair = what_is_in(dir.path());
+    const auto hidden = std::erase_if(pair, [](const auto& seen) {
+      return seen.first == ".eclsolar.txt.XXXXXX" || seen.first == ".ecllunar.txt.XXXXXX";
+    });
+    EXPECT_TRUE(hidden == 0 || !test::linux_extras) << hidden << " hidden files left";
+    if (pair != earlier_pair) {
+      EXPECT_EQ(pair, (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+    }
+  }
+}
+
+// Short of memory at any amount, the program ends with the new pair, or with
+// one message, status 1 and the earlier pair; never by a signal, never with
+// a file left. Below what the system needs to start it at all, the loader
+// refuses it (status 127) and nothing is touched either.
+TEST(FileSafety, ShortOfMemoryNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
+#else
+  const auto run_with = [](rlim_t bytes, const fs::path& dir) {
+    write_earlier_canon(dir);
+    address_space = bytes;
+    return run_vantaris(
+        dir, launch{test::short_span_answers, test::input_channel::file, limit_address_space});
+  };
+  // The least address space with which the program starts, by bisection.
+  rlim_t low = 256 * kibibyte;
+  rlim_t high = rlim_t{256} * 1024 * kibibyte;
+  {
+    const scratch_dir dir;
+    ASSERT_EQ(run_with(high, dir.path()).status, 0) << "the program does not run in 256 MiB";
+  }
+  while (high - low > 4 * kibibyte) {
+    const scratch_dir dir;
+    const rlim_t middle = low + (high - low) / 2;
+    (run_with(middle, dir.path()).status == 127 ? low : high) = middle;
+  }
+  // From there up in steps of 4 KiB, until it has run through a while.
+  int whole_runs = 0;
+  int refused_runs = 0;
+  for (rlim_t bytes = low; whole_runs < 16; bytes += 4 * kibibyte) {
+    SCOPED_TRACE(testing::Message() << bytes / kibibyte << " KiB of address space");
+    const scratch_dir dir;
+    const auto run = run_with(bytes, dir.path());
+    ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 127)
+        << "status " << run.status << ", " << run.err;
+    if (run.status == 0) {
+      ++whole_runs;
+      EXPECT_EQ(what_is_in(dir.path()), new_pair);
+      continue;
+    }
+    whole_runs = 0;
+    EXPECT_EQ(what_is_in(dir.path()), earlier_pair);
+    if (run.status == 1) {
+      ++refused_runs;
+      EXPECT_TRUE(run.err.starts_with("vantaris: ") && run.err.find('\n') == run.err.size() - 1)
+          << run.err;
+    }
+  }
+  RecordProperty("runs_ended_by_out_of_memory", refused_runs);
+#endif
 }
 
 // A closed pipe on standard output fails the console, not the canon.
@@ -188,9 +373,7 @@ TEST(FileSafety, ClosedPipeOnStandardOutput) {
       launch{test::short_span_answers, test::input_channel::file, standard_output_to_closed_pipe});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, error_line("error writing standard output: Broken pipe"));
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar}));
-  EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
-  EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
+  EXPECT_EQ(what_is_in(dir.path()), new_pair);
 }
 
 // Links are followed to the file they lead to, which is replaced or created;
@@ -208,73 +391,171 @@ TEST(FileSafety, LinksAreFollowedAndKept) {
 
   const auto run = run_vantaris(dir.path(), test::short_span_answers);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(fs::read_symlink(dir.path() / solar), "out/a.txt");
-  EXPECT_EQ(fs::read_symlink(out / "a.txt"), "b.txt");
-  EXPECT_EQ(fs::read_symlink(dir.path() / lunar), out / "c.txt");
-  EXPECT_EQ(read_file(out / "b.txt"), short_span_file(solar));
-  EXPECT_EQ(read_file(out / "c.txt"), short_span_file(lunar));
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar, "out"}));
-  EXPECT_EQ(names_in(out), (std::set<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "link to out/a.txt"},
+                                             {lunar, "link to " + (out / "c.txt").string()},
+                                             {"out", "directory"}}));
+  EXPECT_EQ(what_is_in(out),
+            (listing{{"a.txt", "link to b.txt"}, {"b.txt", "new solar"}, {"c.txt", "new lunar"}}));
 }
 
-// Two names for one file would mix both canons in it: refused, nothing changed.
-TEST(FileSafety, OneFileUnderTwoNamesIsRefused) {
+// Two names for one file would mix both canons in it: refused before
+// anything is computed, however the names lead to it, with nothing changed
+// and no wait for a FIFO's reader. Two names for one character device are
+// harmless (/dev/null).
+TEST(FileSafety, OneFileUnderTwoNames) {
   struct sharing {
     const char* what;
     void (*prepare)(const fs::path& dir);
-    std::set<std::string> names;  // the directory, before and after
+    bool reader = false;  // canon.fifo held open by a reader, who must get nothing
+    int status = 1;
+    listing names{};  // the directory, before and after
   };
+  const auto fifo_under_two_links = [](const fs::path& dir) {
+    ASSERT_EQ(::mkfifo((dir / "canon.fifo").c_str(), 0600), 0) << std::strerror(errno);
+    fs::create_symlink("canon.fifo", dir / solar);
+    fs::create_symlink("canon.fifo", dir / lunar);
+  };
+  const listing fifo_links = {
+      {solar, "link to canon.fifo"}, {lunar, "link to canon.fifo"}, {"canon.fifo", "fifo"}};
   const sharing cases[] = {
-      {"ecllunar.txt a link to eclsolar.txt",
-       [](const fs::path& dir) {
-         write_file(dir / solar, earlier_solar);
-         fs::create_symlink(solar, dir / lunar);
-       },
-       {solar, lunar}},
-      {"ecllunar.txt a hard link to eclsolar.txt",
-       [](const fs::path& dir) {
-         write_file(dir / solar, earlier_solar);
-         fs::create_hard_link(dir / solar, dir / lunar);
-       },
-       {solar, lunar}},
-      {"both links to one name not created yet",
-       [](const fs::path& dir) {
-         fs::create_symlink("canon.txt", dir / solar);
-         fs::create_symlink("./canon.txt", dir / lunar);
-       },
-       {solar, lunar}},
-      {"ecllunar.txt a link to eclsolar.txt, neither there yet",
-       [](const fs::path& dir) { fs::create_symlink(solar, dir / lunar); },
-       {lunar}},
+      {.what = "ecllunar.txt a link to eclsolar.txt",
+       .prepare =
+           [](const fs::path& dir) {
+             write_file(dir / solar, earlier_solar);
+             fs::create_symlink(solar, dir / lunar);
+           },
+       .names = {{solar, "earlier solar"}, {lunar, "link to eclsolar.txt"}}},
+      {.what = "ecllunar.txt a hard link to eclsolar.txt",
+       .prepare =
+           [](const fs::path& dir) {
+             write_file(dir / solar, earlier_solar);
+             fs::create_hard_link(dir / solar, dir / lunar);
+           },
+       .names = {{solar, "earlier solar"}, {lunar, "earlier solar"}}},
+      {.what = "both links to one name not created yet",
+       .prepare =
+           [](const fs::path& dir) {
+             fs::create_symlink("canon.txt", dir / solar);
+             fs::create_symlink("./canon.txt", dir / lunar);
+           },
+       .names = {{solar, "link to canon.txt"}, {lunar, "link to ./canon.txt"}}},
+      {.what = "ecllunar.txt a link to eclsolar.txt, neither there yet",
+       .prepare = [](const fs::path& dir) { fs::create_symlink(solar, dir / lunar); },
+       .names = {{lunar, "link to eclsolar.txt"}}},
+      {.what = "both links to one FIFO with a reader",
+       .prepare = fifo_under_two_links,
+       .reader = true,
+       .names = fifo_links},
+      {.what = "both links to one FIFO without a reader",
+       .prepare = fifo_under_two_links,
+       .names = fifo_links},
+      {.what = "both hard links of one FIFO without a reader",
+       .prepare =
+           [](const fs::path& dir) {
+             ASSERT_EQ(::mkfifo((dir / solar).c_str(), 0600), 0) << std::strerror(errno);
+             fs::create_hard_link(dir / solar, dir / lunar);
+           },
+       .names = {{solar, "fifo"}, {lunar, "fifo"}}},
+      {.what = "both links to /dev/null",
+       .prepare =
+           [](const fs::path& dir) {
+             fs::create_symlink("/dev/null", dir / solar);
+             fs::create_symlink("/dev/null", dir / lunar);
+           },
+       .status = 0,
+       .names = {{solar, "link to /dev/null"}, {lunar, "link to /dev/null"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const scratch_dir dir;
     c.prepare(dir.path());
-    const auto run = run_vantaris(dir.path(), test::short_span_answers);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, error_line("eclsolar.txt and ecllunar.txt are the same file"));
-    EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
-    EXPECT_EQ(names_in(dir.path()), c.names);
-    if (fs::exists(dir.path() / solar)) {
-      EXPECT_EQ(read_file(dir.path() / solar), earlier_solar);
+    // A reader, so that opening the FIFO for writing does not wait for one.
+    const int reader =
+        c.reader ? ::open((dir.path() / "canon.fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_TRUE(!c.reader || reader >= 0);
+    const auto run = run_vantaris(
+        dir.path(), launch{test::short_span_answers, test::input_channel::file, end_a_hang});
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_EQ(::read(reader, &byte, 1), 0) << "something was written to the FIFO";
+      ::close(reader);
     }
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(run.out.ends_with(" Done.\n"));
+    } else {
+      EXPECT_EQ(run.err, error_line("eclsolar.txt and ecllunar.txt are the same file"));
+      EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
+    }
+    EXPECT_EQ(what_is_in(dir.path()), c.names);
   }
 }
 
-// A new file gets the bits of a plain create, a replaced one keeps its own.
-TEST(FileSafety, PermissionBits) {
-  const scratch_dir dir;
-  write_file(dir.path() / lunar, earlier_lunar);
-  const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
-  fs::permissions(dir.path() / lunar, kept);
-  const auto run = run_vantaris(
-      dir.path(), launch{test::short_span_answers, test::input_channel::file, umask_027});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(fs::status(dir.path() / solar).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(fs::status(dir.path() / lunar).permissions(), kept);
-  EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
+// What the user had passes on to the new file: the permission bits of the
+// earlier one (never setuid, setgid or sticky, which on a file now written by
+// whoever ran the program would be a gift), and as root its owner and group.
+// A new file gets the bits of a plain create under the umask.
+TEST(FileSafety, ModeAndOwnerPassOn) {
+  using p = fs::perms;
+  struct passing {
+    const char* what;
+    std::optional<p> earlier;  // eclsolar.txt's bits, where there is one; ecllunar.txt is new
+    mode_t umask;
+    p after;               // eclsolar.txt's
+    bool nobodys = false;  // the earlier eclsolar.txt nobody's, the run root's
+  };
+  const p rw_r_r = p::owner_read | p::owner_write | p::group_read | p::others_read;
+  const passing cases[] = {
+      {"new, umask 022", std::nullopt, 022, rw_r_r},
+      {"new, umask 027", std::nullopt, 027, p::owner_read | p::owner_write | p::group_read},
+      {"new, umask 002", std::nullopt, 002, rw_r_r | p::group_write},
+      {"0604 kept under umask 027", p::owner_read | p::owner_write | p::others_read, 027,
+       p::owner_read | p::owner_write | p::others_read},
+      {"0600 kept under umask 002", p::owner_read | p::owner_write, 002,
+       p::owner_read | p::owner_write},
+      {"setuid dropped", p::set_uid | p::owner_all | p::group_read | p::group_exec, 022,
+       p::owner_all | p::group_read | p::group_exec},
+      {"setgid dropped", p::set_gid | p::owner_read | p::owner_write | p::group_read, 022,
+       p::owner_read | p::owner_write | p::group_read},
+      {"sticky dropped", p::sticky_bit | p::owner_read | p::owner_write | p::others_read, 022,
+       p::owner_read | p::owner_write | p::others_read},
+      {"nobody's, replaced by root", p::owner_read | p::owner_write | p::group_read, 022,
+       p::owner_read | p::owner_write | p::group_read, true},
+  };
+  test::skipped_rows not_run;
+  for (const passing& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.nobodys && !test::real_root()) {
+      not_run.add(c.what, test::why_not_real_root());
+      continue;
+    }
+    const scratch_dir dir;
+    if (c.earlier) {
+      write_file(dir.path() / solar, earlier_solar);
+      fs::permissions(dir.path() / solar, *c.earlier);
+      if (c.nobodys) {
+        ASSERT_EQ(::chown((dir.path() / solar).c_str(), test::nobody, test::nogroup), 0);
+      }
+    }
+    run_umask = c.umask;
+    const auto run = run_vantaris(
+        dir.path(), launch{test::short_span_answers, test::input_channel::file, set_umask});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(what_is_in(dir.path()), new_pair);
+    EXPECT_EQ(fs::status(dir.path() / solar).permissions(), c.after);
+    EXPECT_EQ(fs::status(dir.path() / lunar).permissions(), static_cast<p>(0666 & ~c.umask));
+    struct stat solar_status {};
+    struct stat lunar_status {};
+    ASSERT_EQ(::stat((dir.path() / solar).c_str(), &solar_status), 0);
+    ASSERT_EQ(::stat((dir.path() / lunar).c_str(), &lunar_status), 0);
+    EXPECT_EQ(solar_status.st_uid, c.nobodys ? test::nobody : ::geteuid());
+    if (c.nobodys) {
+      EXPECT_EQ(solar_status.st_gid, test::nogroup);
+    }
+    EXPECT_EQ(lunar_status.st_uid, ::geteuid());
+  }
+  not_run.report();
 }
 
 // A read error is an error, never the end of the input or an answer.
@@ -300,7 +581,7 @@ TEST(FileSafety, NonBlockingStandardInputIsWaitedFor) {
   program.give_input("2001\ny\n");
   const auto run = program.finish();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
+  EXPECT_EQ(what_is_in(dir.path()), new_pair);
 }
 
 TEST(FileSafety, SmallStack) {
@@ -308,36 +589,7 @@ TEST(FileSafety, SmallStack) {
   const auto run = run_vantaris(
       dir.path(), launch{test::short_span_answers, test::input_channel::file, limit_stack});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
-  EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
-}
-
-// Two runs at once in one directory: the first to finish puts its pair in
-// place; the other finds the names taken meanwhile and says so, leaving that
-// pair whole.
-TEST(FileSafety, OverlappingRuns) {
-  for (const bool earlier : {false, true}) {
-    SCOPED_TRACE(earlier ? "over an earlier canon" : "in an empty directory");
-    const scratch_dir dir;
-    if (earlier) {
-      write_earlier_canon(dir.path());
-    }
-    running_program full_span(dir.path(), {.output_capacity = 4096});
-    full_span.give_input(test::full_span_answers);
-    ASSERT_TRUE(full_span.wait_until_blocked());
-
-    const auto short_run = run_vantaris(dir.path(), test::short_span_answers);
-    ASSERT_EQ(short_run.status, 0);
-
-    const auto late = full_span.finish();
-    EXPECT_EQ(late.status, 1);
-    EXPECT_EQ(late.err, error_line(earlier ? "cannot replace eclsolar.txt: Another file took "
-                                             "its place during the run"
-                                           : "cannot create eclsolar.txt: File exists"));
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar}));
-    EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
-    EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
-  }
+  EXPECT_EQ(what_is_in(dir.path()), new_pair);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The whole program, run as a user runs it: the built executable with a real
 // standard input, in a scratch directory where it writes its canon files.
+// Input that ends early: faults_test.cpp; canon files that cannot be made:
+// file_safety_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -113,48 +115,6 @@ TEST(Program, PipedAnswersWithCrLfAndNoFinalLineEnd) {
   const auto run = run_vantaris(dir.path(), "  1999\r\n\t2001\r\ny");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(read_file(dir.path() / "eclsolar.txt"), test::short_span_file("eclsolar.txt"));
-}
-
-TEST(Program, EndOfInputAtEachQuestion) {
-  struct ending {
-    const char* input;
-    const char* message;
-  };
-  const ending endings[] = {
-      {"", "vantaris: standard input ended before the first year was given\n"},
-      {"5000\n", "vantaris: standard input ended before the first year was given\n"},
-      {"1999\n", "vantaris: standard input ended before the last year was given\n"},
-      {"1999\n1000\n", "vantaris: standard input ended before the last year was given\n"},
-      {"1999\n2001\n", "vantaris: standard input ended before the header choice was given\n"},
-  };
-  for (const auto& e : endings) {
-    SCOPED_TRACE(testing::Message() << "input \"" << e.input << "\"");
-    const scratch_dir dir;
-    const auto run = run_vantaris(dir.path(), e.input);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, e.message);
-    EXPECT_EQ(run.out.find("Done."), std::string::npos);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-  }
-}
-
-TEST(Program, ClosedStandardInputIsTheEndOfInput) {
-  const scratch_dir dir;
-  const auto run = run_vantaris(dir.path(), std::nullopt);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "vantaris: standard input ended before the first year was given\n");
-}
-
-TEST(Program, CanonFileThatCannotBeCreated) {
-  for (const char* name : {"eclsolar.txt", "ecllunar.txt"}) {
-    SCOPED_TRACE(name);
-    const scratch_dir dir;
-    fs::create_directory(dir.path() / name);
-    const auto run = run_vantaris(dir.path(), "2000\n2000\ny\n");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("vantaris: cannot create ") + name + ": Is a directory\n");
-    EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
-  }
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
-// Both canon files are replaced together, or neither, whatever the directory
-// does: the built program is run over an earlier canon whose second file
-// cannot be replaced, with the host calls it prefers refused, killed outright
-// at many points, short of memory, as an unprivileged user, over special
-// files and a directory renamed under it. Each time the directory must hold
-// the earlier pair byte for byte or the new one whole, and nothing else.
+// The replacement on a real Linux host, where the tests can make the kernel
+// refuse what the program asks: system calls refused by a seccomp filter,
+// signals sent by strace at the very call that places a file, mounts in a
+// namespace of the run's own (a read-only directory, a full disk, a second
+// file that cannot be renamed over), an append-only directory, a directory
+// that only an unprivileged user is kept out of. Each time the directory
+// must hold the earlier pair byte for byte, or the new one whole, and what
+// the messages name, and nothing else.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -20,167 +22,233 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "support/block_device.hpp"
 #include "support/canon_dir.hpp"
 #include "support/frozen_canon.hpp"
+#include "support/host_capabilities.hpp"
+#include "support/privileges.hpp"
 #include "support/program_runner.hpp"
 #include "support/refused_calls.hpp"
 #include "support/running_program.hpp"
+#include "support/skipped_rows.hpp"
 
 namespace vantaris {
 namespace {
 
 namespace fs = std::filesystem;
 using test::earlier_lunar;
-using test::earlier_solar;
 using test::error_line;
-using test::expect_earlier_canon;
+using test::error_lines;
 using test::launch;
+using test::listing;
 using test::lunar;
-using test::names_in;
 using test::read_file;
+using test::refused_call;
 using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
 using test::short_span_file;
 using test::solar;
+using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
 
-// The host calls the program prefers, refused as by a kernel or a file
-// system without them.
-enum class refusal : std::uint8_t {
-  none,
-  exchange,            // renameat2 RENAME_EXCHANGE: EINVAL
-  exchange_and_links,  // ... and hard links (linkat without flags): EPERM
-  unnamed_files,       // openat O_TMPFILE: EOPNOTSUPP
-};
+const listing earlier_pair = {{solar, "earlier solar"}, {lunar, "earlier lunar"}};
+const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
 
-constexpr refusal all_refusals[] = {refusal::none, refusal::exchange, refusal::exchange_and_links,
-                                    refusal::unnamed_files};
+// ---------------------------------------------------------------- refused calls
 
-const char* name_of(refusal r) {
-  switch (r) {
-    case refusal::none:
-      return "nothing refused";
-    case refusal::exchange:
-      return "exchange refused";
-    case refusal::exchange_and_links:
-      return "exchange and hard links refused";
-    case refusal::unnamed_files:
-      return "unnamed files refused";
-  }
-  return "?";
-}
+// The calls the program prefers, refused as a kernel or a file system
+// without them refuses them.
+const refused_call exchange_refused{SYS_renameat2, 4, RENAME_EXCHANGE, RENAME_EXCHANGE, EINVAL};
+const refused_call links_refused{SYS_linkat, 4, 0xFFFFFFFFU, 0, EPERM};
+constexpr std::uint32_t unnamed = O_TMPFILE & ~O_DIRECTORY;
+const refused_call unnamed_files_refused{SYS_openat, 2, unnamed, unnamed, EOPNOTSUPP};
 
-bool install(refusal r) {
-  const test::refused_call exchange{SYS_renameat2, 4, RENAME_EXCHANGE, RENAME_EXCHANGE, EINVAL};
-  const test::refused_call links{SYS_linkat, 4, 0xFFFFFFFFU, 0, EPERM};
-  constexpr std::uint32_t unnamed = O_TMPFILE & ~O_DIRECTORY;
-  const test::refused_call unnamed_files{SYS_openat, 2, unnamed, unnamed, EOPNOTSUPP};
-  bool installed = true;
-  switch (r) {
-    case refusal::none:
-      break;
-    case refusal::exchange:
-      installed = test::refuse_calls({exchange});
-      break;
-    case refusal::exchange_and_links:
-      installed = test::refuse_calls({exchange, links});
-      break;
-    case refusal::unnamed_files:
-      installed = test::refuse_calls({unnamed_files});
-      break;
-  }
-  if (!installed) {
-    std::fprintf(stderr, "cannot refuse system calls here: %s\n", std::strerror(errno));
-  }
-  return installed;
+// A call refused whatever its arguments.
+refused_call every(long number, int error) { return {number, 0, 0, 0, error}; }
+
+// The plain rename, as the C library makes it here.
+refused_call plain_rename(int error) {
+#ifdef SYS_renameat
+  return every(SYS_renameat, error);
+#else
+  return {SYS_renameat2, 4, 0xFFFFFFFFU, 0, error};
+#endif
 }
 
 // The state of the child setups below, set by each test before its run.
-refusal current_refusal = refusal::none;
+std::vector<refused_call> refusals;
 fs::path held_lunar;  // the file mounted over ecllunar.txt
-rlim_t address_space = RLIM_INFINITY;
 
-bool refuse_current(const fs::path& /*dir*/) { return install(current_refusal); }
+bool install_refusals() {
+  if (!refusals.empty() && !test::refuse_calls(refusals)) {
+    std::fprintf(stderr, "cannot refuse system calls here: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// The refusals, under the umask 022 of a plain account: a new file then has
+// the mode of write_earlier_canon's files (0644).
+bool refuse(const fs::path& /*dir*/) {
+  ::umask(022);
+  return install_refusals();
+}
+
+// ---------------------------------------------------------------- namespaces
+
+bool write_text(const char* file, const std::string& text) {
+  const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+  const bool written =
+      fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return written;
+}
+
+// Enters a mount namespace of this process's own, all its mounts private: as
+// root a plain one; as anyone else one inside a user namespace of its own,
+// in which the process keeps its ids, so that what it runs next has no more
+// rights than before. False, saying why on standard error, where neither is
+// allowed.
+bool enter_mount_namespace() {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    const bool refused = errno == EPERM;
+    // The ids as the kernel has them, under fakeroot too.
+    const auto uid = static_cast<uid_t>(::syscall(SYS_geteuid));
+    const auto gid = static_cast<gid_t>(::syscall(SYS_getegid));
+    if (!refused || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+        !write_text("/proc/self/setgroups", "deny") ||
+        !write_text("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !write_text("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+      std::fprintf(stderr, "cannot enter a mount namespace here: %s\n", std::strerror(errno));
+      return false;
+    }
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    std::fprintf(stderr, "cannot make the mounts private: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
 
 // ecllunar.txt a mount point, which cannot be renamed over (EBUSY): a bind
 // mount of held_lunar in a mount namespace of the program's own, then the
 // refusals.
 bool lunar_mount_point(const fs::path& dir) {
   const fs::path point = dir / lunar;
-  if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount(held_lunar.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    std::fprintf(stderr, "cannot bind-mount a file here (needs root): %s\n", std::strerror(errno));
+  if (!enter_mount_namespace()) {
     return false;
   }
-  return install(current_refusal);
-}
-
-bool limit_address_space(const fs::path& /*dir*/) {
-  const rlimit limit{address_space, address_space};
-  return ::setrlimit(RLIMIT_AS, &limit) == 0;
-}
-
-// The dialogue's standard error on its standard output, a pipe.
-bool standard_error_to_output(const fs::path& /*dir*/) { return ::dup2(1, 2) == 2; }
-
-// Hidden names, those a new file or a kept earlier one would have.
-std::set<std::string> hidden_names_in(const fs::path& dir) {
-  std::set<std::string> hidden;
-  for (const std::string& name : names_in(dir)) {
-    if (name.starts_with('.')) {
-      hidden.insert(name);
-    }
+  if (::mount(held_lunar.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    std::fprintf(stderr, "cannot bind-mount a file here: %s\n", std::strerror(errno));
+    return false;
   }
-  return hidden;
+  return install_refusals();
 }
 
-void expect_short_span_canon(const fs::path& dir) {
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{solar, lunar}));
-  EXPECT_EQ(read_file(dir / solar), short_span_file(solar));
-  EXPECT_EQ(read_file(dir / lunar), short_span_file(lunar));
+// The directory read-only where it is mounted, which binds root too: a
+// read-only bind mount of it onto itself, in a mount namespace of the
+// program's own.
+bool mount_read_only(const fs::path& dir) {
+  if (!enter_mount_namespace()) {
+    return false;
+  }
+  if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    std::fprintf(stderr, "cannot mount the directory read-only: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
-// Whatever the host refuses, an earlier canon is replaced whole, and a new
-// one is made whole.
+// ---------------------------------------------------------------- tests
+
+bool refuses_unnamed_files(const std::vector<refused_call>& refused) {
+  return !refused.empty() && refused[0].number == SYS_openat;
+}
+
+const char* name_of(const std::vector<refused_call>& refused) {
+  if (refused.empty()) {
+    return "nothing refused";
+  }
+  if (refuses_unnamed_files(refused)) {
+    return "unnamed files refused";
+  }
+  return refused.size() == 1 ? "exchange refused" : "exchange and hard links refused";
+}
+
+// Whatever the host lacks, an earlier canon is replaced whole and a new one
+// made whole; interrupted, the run leaves what was there. While it computes,
+// the new files have no name where the host gives unnamed files; elsewhere
+// (unnamed files refused, or a POSIX host without Linux's extras) they are
+// hidden, and the interrupt removes them.
 TEST(Replacement, RefusedHostCallsStillGiveTheWholePair) {
-  for (const refusal r : all_refusals) {
+  const std::vector<refused_call> lacks[] = {
+      {}, {exchange_refused}, {exchange_refused, links_refused}, {unnamed_files_refused}};
+  for (const std::vector<refused_call>& refused : lacks) {
     for (const bool earlier : {true, false}) {
-      SCOPED_TRACE(testing::Message()
-                   << name_of(r) << (earlier ? ", over" : ", without") << " an earlier canon");
-      const scratch_dir dir;
-      if (earlier) {
-        write_earlier_canon(dir.path());
+      for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(testing::Message()
+                     << name_of(refused) << (earlier ? ", over" : ", without")
+                     << " an earlier canon" << (interrupted ? ", SIGINT while computing" : ""));
+        const scratch_dir dir;
+        if (earlier) {
+          write_earlier_canon(dir.path());
+        }
+        const listing before = what_is_in(dir.path());
+        refusals = refused;
+        running_program program(dir.path(), {.setup = refuse, .output_capacity = 4096});
+        // The full span, long enough to be held; the short one, which it
+        // need not be, takes less flushing to the disk.
+        program.give_input(interrupted ? test::full_span_answers : test::short_span_answers);
+        if (interrupted) {
+          ASSERT_TRUE(program.wait_until_blocked());
+          std::set<std::string> meanwhile = test::names_of(before);
+          if (!test::linux_extras || refuses_unnamed_files(refused)) {
+            meanwhile.insert({".eclsolar.txt.XXXXXX", ".ecllunar.txt.XXXXXX"});
+          }
+          EXPECT_EQ(test::names_of(what_is_in(dir.path())), meanwhile) << "while the run computes";
+          program.send_signal(SIGINT);
+        }
+        const auto run = program.finish();
+        if (run.status == test::setup_failed) {
+          GTEST_SKIP() << run.err;
+        }
+        EXPECT_EQ(run.status, interrupted ? 128 + SIGINT : 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(what_is_in(dir.path()), interrupted ? before : new_pair);
       }
-      current_refusal = r;
-      const auto run = run_vantaris(
-          dir.path(), launch{test::short_span_answers, test::input_channel::file, refuse_current});
-      if (run.status == test::setup_failed) {
-        GTEST_SKIP() << run.err;
-      }
-      EXPECT_EQ(run.status, 0) << run.err;
-      expect_short_span_canon(dir.path());
     }
   }
 }
 
-// The second file cannot take its place: the first, already replaced, is put
-// back, by exchange, hard link or rename, and both earlier files stay.
+// The second file cannot take its place (a mount point): the first, already
+// replaced, is put back, by exchange, hard link or rename, and both earlier
+// files stay. The reason is the first refusal met: EBUSY from the exchange
+// or the rename, EXDEV from the backup link (a mount point has no second
+// name), where the host makes one.
 TEST(Replacement, FailingSecondReplacementKeepsBothEarlierFiles) {
+  const std::string busy = "Device or resource busy";
+  const std::string cross_device = "Invalid cross-device link";
   struct failing {
-    refusal refused;
-    const char* reason;
+    std::vector<refused_call> refused;
+    std::string reason;
   };
   const failing cases[] = {
-      {refusal::none, "Device or resource busy"},
-      {refusal::exchange, "Invalid cross-device link"},  // the backup link to a mount point
-      {refusal::exchange_and_links, "Device or resource busy"},
-      {refusal::unnamed_files, "Device or resource busy"},
+      {{}, test::linux_extras ? busy : cross_device},
+      {{exchange_refused}, cross_device},
+      {{exchange_refused, links_refused}, busy},
+      {{unnamed_files_refused}, test::linux_extras ? busy : cross_device},
   };
   for (const failing& f : cases) {
     SCOPED_TRACE(name_of(f.refused));
@@ -189,286 +257,386 @@ TEST(Replacement, FailingSecondReplacementKeepsBothEarlierFiles) {
     write_earlier_canon(dir.path());
     held_lunar = elsewhere.path() / "held";
     write_file(held_lunar, earlier_lunar);
-    current_refusal = f.refused;
+    refusals = f.refused;
     const auto run = run_vantaris(
         dir.path(), launch{test::full_span_answers, test::input_channel::file, lunar_mount_point});
     if (run.status == test::setup_failed) {
       GTEST_SKIP() << run.err;
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, error_line(std::string("cannot replace ecllunar.txt: ") + f.reason +
+    EXPECT_EQ(run.err, error_line("cannot replace ecllunar.txt: " + f.reason +
                                   "; the earlier canon is kept"));
     EXPECT_EQ(run.out.find("Done."), std::string::npos);
-    expect_earlier_canon(dir.path());
+    EXPECT_EQ(what_is_in(dir.path()), earlier_pair);
     EXPECT_EQ(read_file(held_lunar), earlier_lunar);
   }
 }
 
-// While the run computes, the new files have no name where the host gives
-// unnamed files; elsewhere they are hidden, and an interrupt removes them.
-TEST(Replacement, NewFilesHaveNoNameUntilTheyAreComplete) {
-  for (const refusal r : {refusal::none, refusal::unnamed_files}) {
-    SCOPED_TRACE(name_of(r));
-    const scratch_dir dir;
-    write_earlier_canon(dir.path());
-    current_refusal = r;
-    running_program program(dir.path(), {.setup = refuse_current, .output_capacity = 4096});
-    program.give_input(test::full_span_answers);
-    ASSERT_TRUE(program.wait_until_blocked());
-    const std::set<std::string> hidden = hidden_names_in(dir.path());
-    if (r == refusal::none) {
-      EXPECT_TRUE(hidden.empty());
-    } else {
-      ASSERT_EQ(hidden.size(), 2U);
-      EXPECT_TRUE(hidden.begin()->starts_with(".ecllunar.txt.")) << *hidden.begin();
-      EXPECT_TRUE(hidden.rbegin()->starts_with(".eclsolar.txt.")) << *hidden.rbegin();
-    }
-    program.send_signal(SIGINT);
-    EXPECT_EQ(program.finish().status, 128 + SIGINT);
-    expect_earlier_canon(dir.path());
-  }
-}
-
-// The earlier pair as write_earlier_canon left it, or the new full-span pair
-// whole, and nothing else.
-void expect_one_whole_pair(const fs::path& dir) {
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{solar, lunar}));
-  const std::string solar_bytes = read_file(dir / solar);
-  const std::string lunar_bytes = read_file(dir / lunar);
-  if (solar_bytes != earlier_solar || lunar_bytes != earlier_lunar) {
-    EXPECT_EQ(test::sha256_of_file(dir / solar), test::full_span_solar_sha256);
-    EXPECT_EQ(test::sha256_of_file(dir / lunar), test::full_span_lunar_sha256);
-  }
-}
-
-// Killed outright at any point of a full-span run, the program leaves the
-// earlier pair or the new one, and nothing else.
-TEST(Replacement, KillAtAnyPointLeavesOnlyThePair) {
-  // The output pipe holds 4096 bytes; the run writes some 12,200 (1000
-  // progress updates of 12). Having read this much, the test finds the run
-  // blocked further on, or finished.
-  for (std::size_t read = 0; read <= 10000; read += 500) {
-    SCOPED_TRACE(testing::Message() << read << " bytes of output read");
-    const scratch_dir dir;
-    write_earlier_canon(dir.path());
-    running_program program(dir.path(), {.output_capacity = 4096});
-    program.give_input(test::full_span_answers);
-    if (program.read_output(read) && program.wait_until_blocked()) {
-      program.send_signal(SIGKILL);
-      EXPECT_EQ(program.finish().status, 128 + SIGKILL);
-    } else {
-      EXPECT_EQ(program.finish().status, 0);
-    }
-    expect_one_whole_pair(dir.path());
-  }
-}
-
-// Short of memory at any amount, the program ends with the new pair, or with
-// one message, status 1 and the earlier pair; never by a signal, never with
-// a file left. Below what the system needs to start it at all, the loader
-// refuses it (status 127) and nothing is touched either.
-TEST(Replacement, ShortOfMemoryNeverAborts) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit in a limited address space";
-#else
-  const auto run_with = [](rlim_t bytes, const fs::path& dir) {
-    write_earlier_canon(dir);
-    address_space = bytes;
-    return run_vantaris(
-        dir, launch{test::short_span_answers, test::input_channel::file, limit_address_space});
+// A call that fails for real, over an earlier canon: the run says what became
+// of it, and the directory holds just that. A refusal that only says the file
+// system lacks the call (fsync, fchmod where the mode is already right) is
+// no failure.
+TEST(Replacement, FailingCallsSayWhatBecameOfTheCanon) {
+  using p = fs::perms;
+  struct failing_call {
+    const char* what;
+    std::vector<refused_call> refused;
+    bool earlier = true;
+    p solar_bits = p::owner_read | p::owner_write | p::group_read | p::others_read;
+    int status = 1;
+    std::string err{};
+    listing names{};
+    // fakeroot keeps the mode given to a new file that then goes without a
+    // name, and shows it on the next file at its inode, in another test.
+    bool stains_fakeroot = false;
   };
-  constexpr rlim_t kibibyte = 1024;
-  // The least address space with which the program starts, by bisection.
-  rlim_t low = 256 * kibibyte;
-  rlim_t high = rlim_t{256} * 1024 * kibibyte;
-  {
-    const scratch_dir dir;
-    ASSERT_EQ(run_with(high, dir.path()).status, 0) << "the program does not run in 256 MiB";
-  }
-  while (high - low > 4 * kibibyte) {
-    const scratch_dir dir;
-    const rlim_t middle = low + (high - low) / 2;
-    (run_with(middle, dir.path()).status == 127 ? low : high) = middle;
-  }
-  // From there up in steps of 4 KiB, until it has run through a while.
-  int whole_runs = 0;
-  int refused_runs = 0;
-  for (rlim_t bytes = low; whole_runs < 16; bytes += 4 * kibibyte) {
-    SCOPED_TRACE(testing::Message() << bytes / kibibyte << " KiB of address space");
-    const scratch_dir dir;
-    const auto run = run_with(bytes, dir.path());
-    ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 127)
-        << "status " << run.status << ", " << run.err;
-    if (run.status == 0) {
-      ++whole_runs;
-      expect_short_span_canon(dir.path());
+  const std::string kept = "; the earlier canon is kept";
+  const failing_call cases[] = {
+      {.what = "fsync fails",
+       .refused = {every(SYS_fsync, EIO)},
+       .err = error_lines({"error writing eclsolar.txt: Input/output error",
+                           "error writing ecllunar.txt: Input/output error"}),
+       .names = earlier_pair},
+      {.what = "fsync fails, no earlier canon to keep: not called",
+       .refused = {every(SYS_fsync, EIO)},
+       .earlier = false,
+       .status = 0,
+       .names = new_pair},
+      {.what = "fsync unsupported",
+       .refused = {every(SYS_fsync, EINVAL)},
+       .status = 0,
+       .names = new_pair},
+      {.what = "fchmod unsupported, the mode already right",
+       .refused = {every(SYS_fchmod, ENOSYS)},
+       .status = 0,
+       .names = new_pair},
+      {.what = "fchmod unsupported, the mode to be set",
+       .refused = {every(SYS_fchmod, ENOSYS)},
+       .solar_bits = p::owner_read | p::owner_write,
+       .err = error_line("cannot create eclsolar.txt: Function not implemented"),
+       .names = earlier_pair,
+       .stains_fakeroot = true},
+      {.what = "exchange refused; after the backup link, the rename fails",
+       .refused = {exchange_refused, plain_rename(EIO)},
+       .err = error_line("cannot replace eclsolar.txt: Input/output error" + kept),
+       .names = earlier_pair},
+      {.what = "exchange and links refused; the rename aside fails",
+       .refused = {exchange_refused, links_refused, every(SYS_renameat2, EIO), plain_rename(EIO)},
+       .err = error_line("cannot replace eclsolar.txt: Input/output error" + kept),
+       .names = earlier_pair},
+      {.what = "the backups cannot be removed",
+       .refused = {every(SYS_unlinkat, EPERM)},
+       .err = error_lines({"cannot remove the earlier eclsolar.txt, kept as .eclsolar.txt.XXXXXX: "
+                           "Operation not permitted",
+                           "cannot remove the earlier ecllunar.txt, kept as .ecllunar.txt.XXXXXX: "
+                           "Operation not permitted"}),
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"},
+                 {".ecllunar.txt.XXXXXX", "earlier lunar"}}},
+  };
+  test::skipped_rows not_run;
+  for (const failing_call& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stains_fakeroot && test::under_fakeroot()) {
+      not_run.add(c.what, "fakeroot would show the mode it was given on another file");
       continue;
     }
-    whole_runs = 0;
-    expect_earlier_canon(dir.path());
-    if (run.status == 1) {
-      ++refused_runs;
-      EXPECT_TRUE(run.err.starts_with("vantaris: ") && run.err.find('\n') == run.err.size() - 1)
-          << run.err;
+    const scratch_dir dir;
+    if (c.earlier) {
+      write_earlier_canon(dir.path());
+      fs::permissions(dir.path() / solar, c.solar_bits);
+    }
+    refusals = c.refused;
+    const auto run = run_vantaris(
+        dir.path(), launch{test::short_span_answers, test::input_channel::file, refuse});
+    if (run.status == test::setup_failed) {
+      GTEST_SKIP() << run.err;
+    }
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(test::without_letters(run.err), c.err);
+    EXPECT_EQ(what_is_in(dir.path()), c.names);
+    if (c.status == 0) {
+      EXPECT_EQ(fs::status(dir.path() / solar).permissions(), c.solar_bits);
     }
   }
-  RecordProperty("runs_ended_by_out_of_memory", refused_runs);
+  not_run.report();
+}
+
+// strace, which makes the kernel do what the tests ask at a chosen call.
+const char* const strace = "/usr/bin/strace";
+
+// The program run through strace with options, its trace written to trace.
+test::wrapper through_strace(const std::string& trace, std::initializer_list<std::string> options) {
+  test::wrapper command = {strace, "-qq", "-o", trace};
+#if defined(__SANITIZE_ADDRESS__)
+  // LeakSanitizer cannot run under ptrace.
+  command.insert(command.end(), {"-E", "ASAN_OPTIONS=detect_leaks=0"});
 #endif
+  command.insert(command.end(), options);
+  return command;
 }
 
-// Only the permission bits pass to the new file: a setuid, setgid or sticky
-// bit on a file now owned by whoever ran the program would be a gift.
-TEST(Replacement, PermissionBitsPassOnWithoutSetuidSetgidOrSticky) {
-  struct bits {
-    fs::perms earlier;
-    fs::perms after;
-  };
+// Empty where strace is there and may trace the program, else why not.
+std::string strace_missing() {
+  if (!fs::exists(strace)) {
+    return std::string("needs ") + strace;
+  }
+  const scratch_dir dir;
+  const auto run = run_vantaris(dir.path(), launch{.input = test::short_span_answers,
+                                                   .through = through_strace("/dev/null", {})});
+  return run.status == 0 ? "" : "strace cannot trace the program here: " + run.err;
+}
+
+// A block device is refused from what the walk saw of it, never opened:
+// opening one may start a device (a tape rewinds, a disk spins up).
+TEST(Replacement, BlockDeviceIsNeverOpened) {
+  const std::optional<fs::path> device = test::some_block_device();
+  if (!device) {
+    GTEST_SKIP() << "this host has no block device in /dev";
+  }
+  if (const std::string missing = strace_missing(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  const scratch_dir dir;
+  const scratch_dir elsewhere;
+  const fs::path opens = elsewhere.path() / "opens";
+  fs::create_symlink(*device, dir.path() / solar);
+  const auto run = run_vantaris(
+      dir.path(), launch{.input = test::short_span_answers,
+                         .through = through_strace(opens.string(), {"-e", "trace=/^open"})});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, error_line("cannot create eclsolar.txt: Is a block device"));
+  const std::string trace = read_file(opens);
+  EXPECT_EQ(trace.find('"' + device->filename().string() + '"'), std::string::npos) << trace;
+  EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "link to " + device->string()}}));
+}
+
+// A signal that ends a process, sent as a file is being placed (strace sends
+// it on entering the call), waits until both files are in place: the new pair
+// whole, nothing hidden left, and the run ends by that signal.
+TEST(Replacement, SignalAtEachPlacementWaitsForThePair) {
+  if (const std::string missing = strace_missing(); !missing.empty()) {
+    GTEST_SKIP() << "signals at each placement: " << missing;
+  }
+  for (const bool earlier : {true, false}) {
+    // The call that places a file: the exchange, or the rename that keeps
+    // its destination, where the host has them; else the rename over the
+    // earlier file after its backup link, or the link of the new file.
+    const std::string call = test::linux_extras ? "renameat2" : earlier ? "renameat" : "linkat";
+    for (const auto& [signal, name] : {std::pair{SIGQUIT, "SIGQUIT"}, std::pair{SIGUSR1, "SIGUSR1"},
+                                       std::pair{SIGALRM, "SIGALRM"}}) {
+      for (const int placement : {1, 2}) {
+        SCOPED_TRACE(testing::Message()
+                     << name << " at " << call << " #" << placement
+                     << (earlier ? ", over" : ", without") << " an earlier canon");
+        const scratch_dir dir;
+        if (earlier) {
+          write_earlier_canon(dir.path());
+        }
+        const std::string inject = "inject=" + call + ":signal=" + std::string(name) +
+                                   ":when=" + std::to_string(placement);
+        const auto run = run_vantaris(
+            dir.path(),
+            launch{.input = test::short_span_answers,
+                   .through = through_strace("/dev/null", {"-e", "trace=" + call, "-e", inject})});
+        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(what_is_in(dir.path()), new_pair);
+      }
+    }
+  }
+}
+
+// What the run may not write is refused before anything is computed: an
+// earlier eclsolar.txt or a directory that the permission bits keep it out
+// of, as a user they bind (the run drops to nobody when the tests run as
+// root), and a directory on a read-only mount, which binds root too.
+TEST(Replacement, WhatMayNotBeWrittenIsRefused) {
   using p = fs::perms;
-  const bits cases[] = {
-      {p::set_uid | p::owner_all | p::group_read | p::group_exec,
-       p::owner_all | p::group_read | p::group_exec},
-      {p::set_gid | p::owner_read | p::owner_write | p::group_read,
-       p::owner_read | p::owner_write | p::group_read},
-      {p::sticky_bit | p::owner_read | p::owner_write | p::others_read,
-       p::owner_read | p::owner_write | p::others_read},
+  const p readable = p::owner_read | p::group_read | p::others_read;
+  const p enterable = p::owner_exec | p::group_exec | p::others_exec;
+  struct refused {
+    const char* what;
+    bool earlier;
+    bool read_only_mount;  // else permission bits, as an unprivileged user
+    p solar_bits;
+    p directory_bits;
+    std::string err;
   };
-  for (const bits& b : cases) {
-    SCOPED_TRACE(testing::Message() << std::oct << static_cast<unsigned>(b.earlier));
+  const std::string denied = error_line("cannot create eclsolar.txt: Permission denied");
+  const std::string read_only = error_line("cannot create eclsolar.txt: Read-only file system");
+  const refused cases[] = {
+      {"a directory that may not be written, no earlier canon", false, false, readable,
+       readable | enterable, denied},
+      {"a directory that may not be written, over an earlier canon", true, false,
+       readable | p::owner_write, readable | enterable, denied},
+      {"an earlier eclsolar.txt that may not be written", true, false, readable,
+       readable | enterable | p::owner_write, denied},
+      {"a read-only mount, no earlier canon", false, true, {}, {}, read_only},
+      {"a read-only mount, over an earlier canon",
+       true,
+       true,
+       readable | p::owner_write,
+       {},
+       read_only},
+  };
+  test::skipped_rows not_run;
+  for (const refused& r : cases) {
+    SCOPED_TRACE(r.what);
     const scratch_dir dir;
-    write_earlier_canon(dir.path());
-    fs::permissions(dir.path() / solar, b.earlier);
-    const auto run = run_vantaris(dir.path(), test::short_span_answers);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(fs::status(dir.path() / solar).permissions(), b.after);
-    EXPECT_EQ(read_file(dir.path() / solar), short_span_file(solar));
-  }
-}
-
-// Two names for one FIFO would mix both canons in it; two for one character
-// device are harmless (/dev/null).
-TEST(Replacement, TwoNamesForOneSpecialFile) {
-  {
-    const scratch_dir dir;
-    const fs::path fifo = dir.path() / "canon.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    fs::create_symlink("canon.fifo", dir.path() / solar);
-    fs::create_symlink("canon.fifo", dir.path() / lunar);
-    // A reader, so that opening the FIFO for writing does not wait for one.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    const auto run = run_vantaris(dir.path(), test::short_span_answers);
-    char byte = 0;
-    EXPECT_EQ(::read(reader, &byte, 1), 0) << "something was written to the FIFO";
-    ::close(reader);
+    if (r.earlier) {
+      write_earlier_canon(dir.path());
+      fs::permissions(dir.path() / solar, r.solar_bits);
+    }
+    const listing before = what_is_in(dir.path());
+    if (!r.read_only_mount) {
+      test::hand_over(dir.path());
+      fs::permissions(dir.path(), r.directory_bits);
+    }
+    const auto run = run_vantaris(
+        dir.path(), launch{test::short_span_answers, test::input_channel::file,
+                           r.read_only_mount ? mount_read_only : test::as_unprivileged_user});
+    if (run.status == test::setup_failed) {
+      not_run.add(r.what, run.err.substr(0, run.err.find('\n')));
+      continue;
+    }
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, error_line("eclsolar.txt and ecllunar.txt are the same file"));
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar, "canon.fifo"}));
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
+    EXPECT_EQ(what_is_in(dir.path()), before);
   }
-  {
+  not_run.report();
+}
+
+// An append-only directory (chattr +a) lets files be made and linked there,
+// never renamed or removed: what the run makes stays, each hidden file named,
+// and "the earlier canon is kept" only where there was one.
+TEST(Replacement, AppendOnlyDirectory) {
+  // Clears the flag before the scratch directory goes.
+  struct append_only {
+    const fs::path& dir;
+    bool set = false;
+    bool flag(bool on) {
+      const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int flags = 0;
+      bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+      flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+      done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      set = on && done;
+      return done;
+    }
+    ~append_only() {
+      if (set) {
+        flag(false);
+      }
+    }
+  };
+  const std::string not_permitted = ": Operation not permitted";
+  const std::string left_solar = "cannot remove .eclsolar.txt.XXXXXX" + not_permitted;
+  const std::string left_lunar = "cannot remove .ecllunar.txt.XXXXXX" + not_permitted;
+  struct append_case {
+    bool earlier;
+    std::string err;
+    listing names;
+  };
+  // The new files go in by rename where the host has one that keeps its
+  // destination (refused here); without, by a link, which is allowed, and
+  // then their hidden names stay. Over an earlier canon, the backup link
+  // stays too.
+  const append_case cases[] = {
+      test::linux_extras ? append_case{false,
+                                       error_lines({"cannot create eclsolar.txt" + not_permitted,
+                                                    left_solar, left_lunar}),
+                                       {{".eclsolar.txt.XXXXXX", "new solar"},
+                                        {".ecllunar.txt.XXXXXX", "new lunar"}}}
+                         : append_case{false,
+                                       error_lines({left_solar, left_lunar}),
+                                       {{solar, "new solar"},
+                                        {lunar, "new lunar"},
+                                        {".eclsolar.txt.XXXXXX", "new solar"},
+                                        {".ecllunar.txt.XXXXXX", "new lunar"}}},
+      test::linux_extras ? append_case{true,
+                                       error_lines({"cannot replace eclsolar.txt" + not_permitted +
+                                                        "; the earlier canon is kept",
+                                                    left_solar, left_lunar}),
+                                       {{solar, "earlier solar"},
+                                        {lunar, "earlier lunar"},
+                                        {".eclsolar.txt.XXXXXX", "new solar"},
+                                        {".ecllunar.txt.XXXXXX", "new lunar"}}}
+                         : append_case{true,
+                                       error_lines({"cannot replace eclsolar.txt" + not_permitted +
+                                                        "; the earlier canon is kept",
+                                                    left_solar, left_solar, left_lunar}),
+                                       {{solar, "earlier solar"},
+                                        {lunar, "earlier lunar"},
+                                        {".eclsolar.txt.XXXXXX", "earlier solar"},
+                                        {".eclsolar.txt.XXXXXX", "new solar"},
+                                        {".ecllunar.txt.XXXXXX", "new lunar"}}},
+  };
+  for (const append_case& c : cases) {
+    SCOPED_TRACE(c.earlier ? "over an earlier canon" : "no earlier canon");
     const scratch_dir dir;
-    fs::create_symlink("/dev/null", dir.path() / solar);
-    fs::create_symlink("/dev/null", dir.path() / lunar);
+    if (c.earlier) {
+      write_earlier_canon(dir.path());
+    }
+    append_only guard{dir.path()};
+    if (!guard.flag(true)) {
+      GTEST_SKIP() << "cannot make a directory append-only here (needs root, and a file system "
+                      "that has the flag): "
+                   << std::strerror(errno);
+    }
     const auto run = run_vantaris(dir.path(), test::short_span_answers);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar}));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(test::without_letters(run.err), c.err);
+    EXPECT_EQ(what_is_in(dir.path()), c.names);
   }
 }
 
-// A link to /dev/stderr is followed as the system follows it: here to a pipe,
-// written in place.
+// A disk that fills up midway: a small tmpfs in a mount namespace of the
+// test's own.
+TEST(Replacement, FullDiskKeepsTheEarlierCanon) {
+  const scratch_dir dir;
+  if (!enter_mount_namespace() ||
+      ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+  }
+  write_earlier_canon(dir.path());
+  const auto run = run_vantaris(dir.path(), test::full_span_answers);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, error_lines({"error writing eclsolar.txt: No space left on device",
+                                  "error writing ecllunar.txt: No space left on device"}));
+  EXPECT_EQ(what_is_in(dir.path()), earlier_pair);
+  ::umount2(dir.path().c_str(), MNT_DETACH);
+}
+
+// The dialogue's standard error on its standard output, a pipe.
+bool standard_error_to_output(const fs::path& /*dir*/) { return ::dup2(1, 2) == 2; }
+
+// A link to /dev/stderr is followed as the kernel follows /proc's links: here
+// to a pipe, written in place. Without Linux's extras the link is walked by
+// its text, and /proc's text for a pipe names nothing there: the run fails.
 TEST(Replacement, LinkToStandardError) {
   const scratch_dir dir;
   fs::create_symlink("/dev/stderr", dir.path() / solar);
   running_program program(dir.path(), {.setup = standard_error_to_output});
   program.give_input(test::short_span_answers);
   const auto run = program.finish();
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find(short_span_file(solar)), std::string::npos) << run.out;
-  EXPECT_TRUE(run.out.ends_with(" Done.\n"));
-  EXPECT_EQ(read_file(dir.path() / lunar), short_span_file(lunar));
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar}));
-}
-
-// The directory the links lead to is renamed while the run computes: the new
-// canon lands in it under its new name, with nothing left anywhere.
-TEST(Replacement, DirectoryRenamedMidRun) {
-  const scratch_dir dir;
-  const fs::path out = dir.path() / "out";
-  fs::create_directory(out);
-  write_earlier_canon(out);
-  fs::create_symlink("out/eclsolar.txt", dir.path() / solar);
-  fs::create_symlink("out/ecllunar.txt", dir.path() / lunar);
-  running_program program(dir.path(), {.output_capacity = 4096});
-  program.give_input(test::full_span_answers);
-  ASSERT_TRUE(program.wait_until_blocked());
-  fs::rename(out, dir.path() / "moved");
-  const auto run = program.finish();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(test::sha256_of_file(dir.path() / "moved" / solar), test::full_span_solar_sha256);
-  EXPECT_EQ(test::sha256_of_file(dir.path() / "moved" / lunar), test::full_span_lunar_sha256);
-  EXPECT_EQ(names_in(dir.path() / "moved"), (std::set<std::string>{solar, lunar}));
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{solar, lunar, "moved"}));
-}
-
-// Root writes through any permission bits, so these refusals are seen only
-// as another user: the run drops to nobody (65534) when the tests run as root.
-constexpr uid_t nobody = 65534;
-
-bool as_unprivileged_user(const fs::path& /*dir*/) {
-  if (::geteuid() == 0 &&
-      (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-    std::fprintf(stderr, "cannot become user %u: %s\n", nobody, std::strerror(errno));
-    return false;
-  }
-  if (::access(VANTARIS_EXECUTABLE, X_OK) != 0) {
-    std::fprintf(stderr, "user %u cannot run %s: %s\n", ::geteuid(), VANTARIS_EXECUTABLE,
-                 std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-// Gives dir and what is in it to the user the run will be.
-void hand_over(const fs::path& dir) {
-  if (::geteuid() != 0) {
-    return;
-  }
-  for (const fs::path& name : {dir, dir / solar, dir / lunar}) {
-    ASSERT_EQ(::lchown(name.c_str(), nobody, nobody), 0) << name;
-  }
-}
-
-TEST(Replacement, WhatMayNotBeWrittenIsRefusedForAnUnprivilegedUser) {
-  struct refused {
-    const char* what;
-    fs::perms solar_bits;
-    fs::perms directory_bits;
-  };
-  using p = fs::perms;
-  const p readable = p::owner_read | p::group_read | p::others_read;
-  const p enterable = p::owner_exec | p::group_exec | p::others_exec;
-  const refused cases[] = {
-      {"an earlier eclsolar.txt that may not be written", readable,
-       readable | enterable | p::owner_write},
-      {"a directory that may not be written", readable | p::owner_write, readable | enterable},
-  };
-  for (const refused& r : cases) {
-    SCOPED_TRACE(r.what);
-    const scratch_dir dir;
-    write_earlier_canon(dir.path());
-    fs::permissions(dir.path() / solar, r.solar_bits);
-    hand_over(dir.path());
-    fs::permissions(dir.path(), r.directory_bits);
-    const auto run = run_vantaris(
-        dir.path(),
-        launch{test::short_span_answers, test::input_channel::file, as_unprivileged_user});
-    if (run.status == test::setup_failed) {
-      GTEST_SKIP() << run.err;
-    }
+  if (test::linux_extras) {
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(short_span_file(solar)), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with(" Done.\n"));
+    EXPECT_EQ(what_is_in(dir.path()),
+              (listing{{solar, "link to /dev/stderr"}, {lunar, "new lunar"}}));
+  } else {
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, error_line("cannot create eclsolar.txt: Permission denied"));
-    EXPECT_EQ(run.out.find("Calculating"), std::string::npos);
-    expect_earlier_canon(dir.path());
+    EXPECT_TRUE(
+        run.out.ends_with(error_line("cannot create eclsolar.txt: No such file or directory")))
+        << run.out;
+    EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "link to /dev/stderr"}}));
   }
 }
 

@@ -1,11 +1,12 @@
 #include "support/canon_dir.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <regex>
 #include <utility>
 
+#include "support/frozen_canon.hpp"
 #include "support/program_runner.hpp"
+#include "support/sha256.hpp"
 
 namespace vantaris::test {
 
@@ -28,18 +29,88 @@ std::set<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-void expect_earlier_canon(const fs::path& dir) {
-  EXPECT_EQ(names_in(dir), (std::set<std::string>{solar, lunar}));
-  for (const auto& [name, bytes] : {std::pair{solar, earlier_solar}, {lunar, earlier_lunar}}) {
-    if (fs::is_regular_file(fs::symlink_status(dir / name))) {
-      const std::string now = read_file(dir / name);
-      // Not EXPECT_EQ: a new canon in the file would be printed whole.
-      EXPECT_TRUE(now == bytes) << name << " is not the earlier file: " << now.size()
-                                << " bytes, beginning \"" << now.substr(0, 40) << "\"";
-    }
+std::string error_line(const std::string& what) { return "vantaris: " + what + "\n"; }
+
+std::string error_lines(std::initializer_list<std::string> what) {
+  std::string lines;
+  for (const std::string& line : what) {
+    lines += error_line(line);
   }
+  return lines;
 }
 
-std::string error_line(const std::string& what) { return "vantaris: " + what + "\n"; }
+std::string without_letters(const std::string& text) {
+  static const std::regex hidden(R"((\.ecl(solar|lunar)\.txt\.)[A-Za-z0-9]{6})");
+  return std::regex_replace(text, hidden, "$1XXXXXX");
+}
+
+namespace {
+
+std::string bytes_held(const fs::path& file) {
+  const std::string bytes = read_file(file);
+  const std::pair<std::string, const char*> known[] = {
+      {std::string(earlier_solar), "earlier solar"},
+      {std::string(earlier_lunar), "earlier lunar"},
+      {short_span_file(solar), "new solar"},
+      {short_span_file(lunar), "new lunar"},
+      {"", "empty"},
+  };
+  for (const auto& [text, what] : known) {
+    if (bytes == text) {
+      return what;
+    }
+  }
+  const std::string digest = sha256_hex(bytes);
+  if (digest == full_span_solar_sha256) {
+    return "full solar";
+  }
+  return digest == full_span_lunar_sha256 ? "full lunar" : "other bytes";
+}
+
+}  // namespace
+
+listing what_is_in(const fs::path& dir) {
+  listing seen;
+  for (const std::string& name : names_in(dir)) {
+    const fs::path file = dir / name;
+    const fs::file_status status = fs::symlink_status(file);
+    std::string what;
+    switch (status.type()) {
+      case fs::file_type::regular:
+        what = bytes_held(file);
+        break;
+      case fs::file_type::directory:
+        what = "directory";
+        break;
+      case fs::file_type::symlink: {
+        std::error_code gone;
+        what = "link to " + fs::read_symlink(file, gone).string();
+        break;
+      }
+      case fs::file_type::fifo:
+        what = "fifo";
+        break;
+      case fs::file_type::block:
+        what = "block device";
+        break;
+      case fs::file_type::character:
+        what = "character device";
+        break;
+      default:
+        what = "something else";
+        break;
+    }
+    seen.emplace(without_letters(name), what);
+  }
+  return seen;
+}
+
+std::set<std::string> names_of(const listing& seen) {
+  std::set<std::string> names;
+  for (const auto& [name, what] : seen) {
+    names.insert(name);
+  }
+  return names;
+}
 
 }  // namespace vantaris::test

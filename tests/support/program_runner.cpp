@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,20 @@ std::string read_file(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool close_on_exec_pipe(int (&ends)[2]) {
+  if (::pipe(ends) != 0) {
+    return false;
+  }
+  if (::fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 && ::fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0) {
+    return true;
+  }
+  const int error = errno;
+  ::close(ends[0]);
+  ::close(ends[1]);
+  errno = error;
+  return false;
+}
+
 program_run run_vantaris(const fs::path& dir, std::optional<std::string_view> input) {
   return run_vantaris(dir, launch{input});
 }
@@ -76,20 +91,33 @@ bool open_terminal(int& controller, int& terminal) {
 
 }  // namespace
 
-void exec_vantaris(const fs::path& dir, child_setup setup) {
-  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+void exec_vantaris(const fs::path& dir, child_setup setup, const wrapper& through) {
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     ::signal(signal, SIG_DFL);
   }
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // A run ended by SIGQUIT would leave a core file in the directory under test.
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
   if (setup != nullptr && !setup(dir)) {
     ::_exit(setup_failed);
   }
   if (::chdir(dir.c_str()) != 0) {
     ::_exit(126);
   }
-  ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
+  if (through.empty()) {
+    ::execl(VANTARIS_EXECUTABLE, "vantaris", static_cast<char*>(nullptr));
+  } else {
+    std::vector<char*> command;
+    for (const std::string& word : through) {
+      command.push_back(const_cast<char*>(word.c_str()));
+    }
+    command.push_back(const_cast<char*>(VANTARIS_EXECUTABLE));
+    command.push_back(nullptr);
+    ::execv(command.front(), command.data());
+  }
   ::_exit(127);
 }
 
@@ -112,7 +140,7 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
       }
       break;
     case input_channel::pipe:
-      if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+      if (!close_on_exec_pipe(pipe_ends)) {
         ADD_FAILURE() << "cannot create a pipe";
         return run;
       }
@@ -144,7 +172,7 @@ program_run run_vantaris(const fs::path& dir, const launch& how) {
     const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
-    exec_vantaris(dir, how.setup);
+    exec_vantaris(dir, how.setup, how.through);
   }
 
   int wait_status = 0;

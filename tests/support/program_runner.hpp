@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantaris::test {
 
@@ -44,21 +45,32 @@ enum class input_channel {
 using child_setup = bool (*)(const std::filesystem::path& dir);
 inline constexpr int setup_failed = 125;
 
+// A program that runs vantaris, as its command line before vantaris's own
+// name (strace and its options); empty: vantaris runs itself.
+using wrapper = std::vector<std::string>;
+
 struct launch {
   std::optional<std::string_view> input;  // none: standard input closed
   input_channel channel = input_channel::file;
   child_setup setup = nullptr;
+  wrapper through{};
 };
 
 // exec_vantaris: in a child whose standard streams are in place, puts back the
-// default handling of the signals the tests touch, runs setup, enters dir and
-// becomes the built vantaris. Ends the child on failure (setup_failed after a
-// failed setup).
-[[noreturn]] void exec_vantaris(const std::filesystem::path& dir, child_setup setup);
+// default handling of the signals the tests touch, leaves no core file to be
+// dumped, runs setup, enters dir and becomes the built vantaris (through
+// wrapper, if any). Ends the child on failure (setup_failed after a failed
+// setup).
+[[noreturn]] void exec_vantaris(const std::filesystem::path& dir, child_setup setup,
+                                const wrapper& through = {});
 
 // run_vantaris with the input given through the chosen channel. Standard
 // output and error always go to files; on a terminal its echo is discarded.
 program_run run_vantaris(const std::filesystem::path& dir, const launch& how);
+
+// A pipe whose ends are closed on exec (pipe2 with O_CLOEXEC, on any POSIX
+// host). False, with errno set, where it cannot be made.
+bool close_on_exec_pipe(int (&ends)[2]);
 
 // The bytes of a file; fails the calling test when it cannot be read.
 std::string read_file(const std::filesystem::path& file);

@@ -33,7 +33,7 @@ constexpr std::uint32_t argument_offset(unsigned argument) {
 
 }  // namespace
 
-bool refuse_calls(std::initializer_list<refused_call> calls) {
+bool refuse_calls(const std::vector<refused_call>& calls) {
   if (this_architecture == 0) {
     errno = ENOSYS;
     return false;

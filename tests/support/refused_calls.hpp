@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 namespace vantaris::test {
 
@@ -18,6 +18,6 @@ struct refused_call {
 // Installs a seccomp filter in the calling process, inherited by what it
 // executes, that refuses the calls listed. False where the host cannot
 // (no seccomp, or an architecture the filter does not know), with errno set.
-bool refuse_calls(std::initializer_list<refused_call> calls);
+bool refuse_calls(const std::vector<refused_call>& calls);
 
 }  // namespace vantaris::test

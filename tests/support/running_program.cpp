@@ -30,12 +30,16 @@ running_program::running_program(const std::filesystem::path& dir, const options
   ::signal(SIGPIPE, SIG_IGN);
   int in[2] = {-1, -1};
   int out[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+  if (!close_on_exec_pipe(in) || !close_on_exec_pipe(out)) {
     ADD_FAILURE() << "cannot create the pipes";
     return;
   }
   if (how.output_capacity > 0) {
+#ifdef F_SETPIPE_SZ
     output_capacity_ = ::fcntl(out[1], F_SETPIPE_SZ, how.output_capacity);
+#else
+    output_capacity_ = -1;  // a pipe's size is the host's
+#endif
     EXPECT_GE(output_capacity_, how.output_capacity) << "cannot size the output pipe";
   }
   if (how.nonblocking_input) {
