@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,17 +253,23 @@ TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
       {SIGUSR1, false, true}, {SIGUSR2, false, true},  {SIGALRM, false, true},
       {SIGINT, false, false}, {SIGTERM, false, false},
   };
+  test::skipped_rows skipped;
   for (const interruption& i : interruptions) {
-    SCOPED_TRACE(testing::Message()
-                 << strsignal(i.signal) << (i.at_question ? " at a question" : " while computing")
-                 << (i.earlier ? ", over" : ", without") << " an earlier canon");
+    std::ostringstream row;
+    row << strsignal(i.signal) << (i.at_question ? " at a question" : " while computing")
+        << (i.earlier ? ", over" : ", without") << " an earlier canon";
+    SCOPED_TRACE(row.str());
+    if (!i.at_question && !test::output_can_be_held()) {
+      skipped.add(row.str(), "a run cannot be held midway here");
+      continue;
+    }
     const scratch_dir dir;
     if (i.earlier) {
       write_earlier_canon(dir.path());
     }
     const listing before = what_is_in(dir.path());
     // An output pipe that nobody reads holds the run midway.
-    running_program program(dir.path(), {.output_capacity = 4096});
+    running_program program(dir.path(), {.output_capacity = i.at_question ? 0 : 4096});
     if (i.at_question) {
       ASSERT_TRUE(program.wait_for_output(test::first_year_prompt));
     } else {
@@ -280,12 +287,16 @@ TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(what_is_in(dir.path()), before);
   }
+  skipped.report();
 }
 
 // Killed outright at any point of a full-span run, the program leaves the
 // earlier pair or the new one whole. Where new files have names from the
 // start (without Linux's extras) it may also leave hidden ones of its own.
 TEST(FileSafety, KillAtAnyPointLeavesOnlyThePair) {
+  if (!test::output_can_be_held()) {
+    GTEST_SKIP() << "a run cannot be held midway here (no F_SETPIPE_SZ)";
+  }
   // The output pipe holds 4096 bytes; the run writes some 12,200 (1000
   // progress updates of 12). Having read this much, the test finds the run
   // blocked further on, or finished.

@@ -107,6 +107,9 @@ TEST(SharedDirectory, ChangesDuringTheRun) {
                    {"moved", "directory"}}},
                  {"moved", {{solar, "full solar"}, {lunar, "full lunar"}}}}},
   };
+  if (!test::output_can_be_held()) {
+    GTEST_SKIP() << "a run cannot be held midway here (no F_SETPIPE_SZ)";
+  }
   for (const change& c : changes) {
     SCOPED_TRACE(c.what);
     const scratch_dir dir;

@@ -14,6 +14,14 @@
 
 namespace vantaris::test {
 
+bool output_can_be_held() {
+#ifdef F_SETPIPE_SZ
+  return true;
+#else
+  return false;
+#endif
+}
+
 namespace {
 
 // Long enough for any run of the tests on a slow or loaded host.
@@ -37,10 +45,10 @@ running_program::running_program(const std::filesystem::path& dir, const options
   if (how.output_capacity > 0) {
 #ifdef F_SETPIPE_SZ
     output_capacity_ = ::fcntl(out[1], F_SETPIPE_SZ, how.output_capacity);
-#else
-    output_capacity_ = -1;  // a pipe's size is the host's
-#endif
     EXPECT_GE(output_capacity_, how.output_capacity) << "cannot size the output pipe";
+#else
+    ADD_FAILURE() << "this host cannot size a pipe: ask output_can_be_held() first";
+#endif
   }
   if (how.nonblocking_input) {
     ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);

@@ -10,6 +10,11 @@
 
 namespace vantaris::test {
 
+// Whether the host can size a pipe (Linux's F_SETPIPE_SZ), and so hold a run
+// midway by an output pipe that nobody reads: the run's some 12 KB of
+// progress overflow 4 KB, never a host's default.
+bool output_can_be_held();
+
 // The built vantaris, started in dir with its standard input and output on
 // pipes that the test holds: for runs that the test feeds slowly, blocks,
 // signals or lets go midway. Standard error goes to a file.
