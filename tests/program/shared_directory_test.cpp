@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -242,8 +243,10 @@ TEST(SharedDirectory, RacedLinkIsNeverFollowed) {
       ::_exit(1);
     }
     for (;;) {
-      ::symlink("../rootonly/planted", name.c_str());
-      ::unlink(name.c_str());
+      // Either may fail: the name is then as the other left it, or taken.
+      if (::symlink("../rootonly/planted", name.c_str()) == 0 || errno == EEXIST) {
+        ::unlink(name.c_str());
+      }
     }
   }
   ASSERT_GT(flipper, 0);
