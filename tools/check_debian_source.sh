@@ -111,7 +111,7 @@ run_autopkgtest() {
     PYTHONPATH=$root/root/usr/lib/python3/dist-packages AUTOPKGTEST_TMP=$root/tmp-$1 "debian/tests/$1") \
     >"$root/$1.log" 2>&1; then
     echo "debian/tests/$1 against the unpacked .debs: passed"
-    grep -E "$2" "$root/$1.log" | sed "s|$root/root|(scratch root)|; s|$out/||; s/^/  /"
+    grep -E "$2" "$root/$1.log" | sed "s|$root/root|(scratch root)|; s|^[^ ]*/tests/python/|tests/python/|; s/^/  /"
   else
     cat "$root/$1.log"
     fail "debian/tests/$1 failed against the unpacked .debs"
