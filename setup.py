@@ -47,7 +47,14 @@ class cmake_build_ext(build_ext):
         except ImportError:
             pass
         jobs = self.parallel or os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or os.cpu_count() or 1
-        subprocess.run([cmake, "-S", str(ROOT / "python"), "-B", str(build), *define], check=True)
+        # CPPFLAGS (Debian's _FORTIFY_SOURCE) after CXXFLAGS, as setuptools' own
+        # compiler takes them; CMake reads only CXXFLAGS.
+        env = dict(os.environ)
+        if env.get("CPPFLAGS"):
+            env["CXXFLAGS"] = f'{env.get("CXXFLAGS", "")} {env["CPPFLAGS"]}'.strip()
+        subprocess.run(
+            [cmake, "-S", str(ROOT / "python"), "-B", str(build), *define], check=True, env=env
+        )
         subprocess.run(
             [cmake, "--build", str(build), "--config", config, "--parallel", str(jobs)], check=True
         )

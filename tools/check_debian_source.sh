@@ -3,19 +3,24 @@
 # tools/build_debian_source.sh, in a clone of the last commit, as a normal
 # user and without network (run as root: as user nobody, 65534, in a network
 # namespace of its own; else as the user itself, in one where unshare
-# allows), and checks what it made:
+# allows), with the system's PATH alone as in a build chroot (no other
+# python3 before Debian's), and checks what it made:
 #
 #   the build      the suite ran at build time and passed (the tests that need
-#                  root skipped, with their reasons)
+#                  root skipped, with their reasons), and the module's
+#                  tests/python for each python3 pybuild built it for
 #   the packages   what each .deb holds; lintian --pedantic on the .changes
 #                  reports no error and no warning (its other tags are
 #                  printed)
 #   the program    hardened by dpkg-buildflags alone (tools/check_hardening.sh)
-#   installed      the vantaris .deb unpacked into a scratch root: the
-#                  autopkgtest debian/tests/canon passes with its program
-#                  first on PATH, run from the unpacked source as autopkgtest
-#                  runs it, and the documents' links resolve in that root
-#                  (tools/check_documents.sh)
+#   installed      the vantaris and python3-vantaris .debs unpacked into a
+#                  scratch root, and the autopkgtests run from the unpacked
+#                  source as autopkgtest runs them, with the root's program
+#                  first on PATH and its dist-packages first on PYTHONPATH:
+#                  debian/tests/canon, and debian/tests/module (the module's
+#                  suite, the full span's frozen SHA-256 among it, for each
+#                  supported python3); the documents' links resolve in that
+#                  root (tools/check_documents.sh)
 #
 # The packages stay in build/debian/. The maintainer is as in
 # tools/check_packages.sh: DEBFULLNAME and DEBEMAIL, else "vantaris package
@@ -35,6 +40,7 @@ fail() {
   status=1
 }
 
+system_path=/usr/sbin:/usr/bin:/sbin:/bin
 work=$source/build/debian-work
 rm -rf "$work" "$out"
 mkdir -p "$work"
@@ -44,14 +50,14 @@ build=("$work/vantaris/tools/build_debian_source.sh" "$work/out")
 if [ "$(id -u)" -eq 0 ]; then
   chown -R 65534:65534 "$work"
   who="user nobody (65534) without network"
-  unshare --net setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work" "${build[@]}" ||
-    exit 1
+  unshare --net setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME="$work" PATH="$system_path" "${build[@]}" || exit 1
 elif unshare --user --map-current-user --net true 2>/dev/null; then
   who="user $(id -un) without network"
-  unshare --user --map-current-user --net "${build[@]}" || exit 1
+  unshare --user --map-current-user --net env PATH="$system_path" "${build[@]}" || exit 1
 else
   who="user $(id -un) (unshare refused: with the network)"
-  "${build[@]}" || exit 1
+  PATH=$system_path "${build[@]}" || exit 1
 fi
 mv "$work/out" "$out"
 rm -rf "$work"
@@ -62,6 +68,11 @@ summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
 [ -n "$summary" ] || fail "the build log has no test summary (did the suite run?)"
 echo "built as $who: $summary"
 grep -E '^\s+[0-9]+ - .*\(Skipped\)' "$log" | sed 's/^\s*[0-9]* - /  skipped: /' || true
+# The module's suite, once for each python3 (pybuild's line names it).
+python_runs=$(grep -E '^I: pybuild .* (python3\.[0-9]+) -m pytest |^=+ .*(passed|failed|error).* in [0-9.]+s =+$' "$log" |
+  sed -E 's/.* (python3\.[0-9]+) -m pytest .*/\1:/; s/^=+ (.*) =+$/\1/' | paste -d ' ' - - || true)
+grep -Eq '^python3\.[0-9]+: [0-9]+ passed in' <<<"$python_runs" || fail "the build log has no passing run of tests/python"
+sed 's/^/  tests\/python at build time, /' <<<"$python_runs"
 
 # What each package holds.
 for deb in "$out"/*.deb; do
@@ -84,20 +95,29 @@ else
   echo "lintian skipped, not found (Debian: lintian)"
 fi
 
-# The program as installed, and the autopkgtest against it.
+# The program and the module as installed, and the autopkgtests against them.
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg-deb -x "$(echo "$out"/vantaris_*.deb)" "$root/root"
+for deb in "$out"/vantaris_*.deb "$out"/python3-vantaris_*.deb; do
+  dpkg-deb -x "$deb" "$root/root"
+done
 tools/check_hardening.sh "$root/root/usr/bin/vantaris" | sed "s|$root/root|the packed program |" ||
   fail "the packed program is not hardened"
-mkdir "$root/tmp"
-if (cd "$out"/vantaris-*/ && PATH=$root/root/usr/bin:$PATH AUTOPKGTEST_TMP=$root/tmp debian/tests/canon) \
-  >"$root/canon.log" 2>&1; then
-  echo "debian/tests/canon against the unpacked .deb: passed"
-  sed "s|$root/root|(scratch root)|; s/^/  /" "$root/canon.log"
-else
-  cat "$root/canon.log"
-  fail "debian/tests/canon failed against the unpacked .deb"
-fi
+# run_autopkgtest TEST SHOWN: runs debian/tests/TEST against the scratch root and
+# prints the lines of its log that match SHOWN (an extended regular expression).
+run_autopkgtest() {
+  mkdir "$root/tmp-$1"
+  if (cd "$out"/vantaris-*/ && PATH=$root/root/usr/bin:$system_path \
+    PYTHONPATH=$root/root/usr/lib/python3/dist-packages AUTOPKGTEST_TMP=$root/tmp-$1 "debian/tests/$1") \
+    >"$root/$1.log" 2>&1; then
+    echo "debian/tests/$1 against the unpacked .debs: passed"
+    grep -E "$2" "$root/$1.log" | sed "s|$root/root|(scratch root)|; s|^[^ ]*/tests/python/|tests/python/|; s/^/  /"
+  else
+    cat "$root/$1.log"
+    fail "debian/tests/$1 failed against the unpacked .debs"
+  fi
+}
+run_autopkgtest canon .
+run_autopkgtest module '^python3|test_canon\.py|^=+ .* in [0-9.]+s =+$'
 tools/check_documents.sh "vantaris .deb" "$root/root" usr/share/doc/vantaris || status=1
 exit $status
