@@ -12,32 +12,36 @@
 #include "canon/candidates.hpp"
 #include "canon/records.hpp"
 #include "lunar/eclipse.hpp"
+#include "lunar/span.hpp"
 
 namespace vantaris {
 
-// The public header repeats the header texts of the files: they must agree.
+// The public header repeats the header texts of the files and the years of
+// the span: they must agree.
 static_assert(std::string_view(solar_header_line) == solar_canon_header);
 static_assert(std::string_view(lunar_header_line) == lunar_canon_header);
+static_assert(canon_first_year == earliest_year && canon_last_year == latest_year);
 
 namespace {
 
 // The lunations of a span, once both years are known to be good.
 lunation_span checked_span(int first_year, int last_year) {
-  const std::string range =
-      std::to_string(canon_first_year) + " to " + std::to_string(canon_last_year);
+  const auto range = [] {
+    return std::to_string(canon_first_year) + " to " + std::to_string(canon_last_year);
+  };
   const auto outside = [](int year) { return year < canon_first_year || year > canon_last_year; };
   if (outside(first_year)) {
     throw std::invalid_argument("vantaris: first year " + std::to_string(first_year) +
-                                " is outside the years " + range);
+                                " is outside the years " + range());
   }
   if (outside(last_year)) {
     throw std::invalid_argument("vantaris: last year " + std::to_string(last_year) +
-                                " is outside the years " + range);
+                                " is outside the years " + range());
   }
   if (first_year > last_year) {
     throw std::invalid_argument("vantaris: first year " + std::to_string(first_year) +
                                 " is after last year " + std::to_string(last_year) +
-                                " (both within " + range + ")");
+                                " (both within " + range() + ")");
   }
   return span_of_years(static_cast<std::int16_t>(first_year), static_cast<std::int16_t>(last_year));
 }

@@ -51,11 +51,7 @@ void canon_file::write(const char* data, std::size_t size) {
   used_ += size;
 }
 
-bool canon_file::flush() { return flush_to(false); }
-
-bool canon_file::flush_durably() { return flush_to(true); }
-
-bool canon_file::flush_to(bool durable) {
+bool canon_file::flush(bool durable) {
   if (!error_ && used_ > 0 && write_out(buffer_, used_)) {
     used_ = 0;
   }
@@ -168,17 +164,17 @@ std::vector<canon_failure> disk_canon_output::finish() {
   // Where an earlier canon is at stake the new one is on the disk before it
   // takes its place. An interrupt meanwhile still removes everything new.
   const bool durable = solar_.replaces_earlier() || lunar_.replaces_earlier();
-  const auto each_file = [&](bool (canon_file::*step)()) {
+  const auto each_file = [&](auto step) {
     for (canon_file* file : {&solar_, &lunar_}) {
-      if (!(file->*step)()) {
+      if (!step(*file)) {
         failures.push_back(
             {.failed = canon_failure::step::write, .name = file->name(), .reason = file->error()});
       }
     }
   };
-  each_file(durable ? &canon_file::flush_durably : &canon_file::flush);
+  each_file([durable](canon_file& file) { return file.flush(durable); });
   if (failures.empty()) {
-    each_file(&canon_file::seal);
+    each_file([](canon_file& file) { return file.seal(); });
   }
 
   if (failures.empty()) {

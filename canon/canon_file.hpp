@@ -36,10 +36,9 @@ class canon_file final : public canon_sink {
   // Appends bytes; a failure is kept for flush().
   void write(const char* data, std::size_t size) override;
 
-  // Writes out the buffer; flush_durably() to the disk as well. False when
-  // this or any earlier write failed.
-  bool flush();
-  bool flush_durably();
+  // Writes out the buffer, and to the disk when durable. False when this or
+  // any earlier write failed.
+  bool flush(bool durable);
   // Closes the complete file under its hidden name.
   bool seal();
   // Puts it in place, the earlier file kept aside; what could not be undone
@@ -60,7 +59,6 @@ class canon_file final : public canon_sink {
 
  private:
   bool fail(std::error_code error);
-  bool flush_to(bool durable);
   bool write_out(const char* data, std::size_t size);
 
   // A canon is about a megabyte: a buffer this size writes it in a few dozen

@@ -98,7 +98,8 @@ class file_system {
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;
 
-  // Gives a file made without a name the name in where (EEXIST: taken).
+  // Gives a file made without a name the name in where (EEXIST: taken); the
+  // replacement asks first for the hidden name the file was made for.
   virtual std::error_code name_file(native_handle file, const directory& where,
                                     const file_name& name) = 0;
 

@@ -177,13 +177,17 @@ std::error_code staged_file::make(target& where, std::optional<staged_file>& sta
   if (named) {
     staged.emplace(where, file, std::move(hidden));
   } else {
-    staged.emplace(where, file, std::nullopt);
+    staged.emplace(where, file, std::nullopt, std::move(hidden));
   }
   return {};
 }
 
-staged_file::staged_file(target& where, native_handle file, std::optional<hidden_name> hidden)
-    : target_(where), file_(file), hidden_(std::move(hidden)) {
+staged_file::staged_file(target& where, native_handle file, std::optional<hidden_name> hidden,
+                         std::optional<hidden_name> to_be_named)
+    : target_(where),
+      file_(file),
+      hidden_(std::move(hidden)),
+      to_be_named_(std::move(to_be_named)) {
   if (hidden_) {
     removal_ = removal_on_interrupt(where.found_.where, hidden_->name());
   }
@@ -218,7 +222,10 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
   // of the placement allocates.
   hidden_name spare(found.where, found.leaf);
   if (!hidden_) {
-    hidden_.emplace(found.where, found.leaf);
+    // The name it was made for first: a host that gives it one at once
+    // (Windows, where it only goes when closed) then need not move it.
+    hidden_ = std::move(to_be_named_);
+    to_be_named_.reset();
     const interrupts_deferred whole;
     if (const std::error_code error = with_free_name(
             *hidden_, [&] { return files.name_file(file_, found.where, hidden_->name()); })) {

@@ -113,7 +113,8 @@ class staged_file {
  public:
   static std::error_code make(target& where, std::optional<staged_file>& staged);
 
-  staged_file(target& where, native_handle file, std::optional<hidden_name> hidden);
+  staged_file(target& where, native_handle file, std::optional<hidden_name> hidden,
+              std::optional<hidden_name> to_be_named = std::nullopt);
   ~staged_file();
   staged_file(const staged_file&) = delete;
   staged_file& operator=(const staged_file&) = delete;
@@ -130,7 +131,8 @@ class staged_file {
  private:
   target& target_;
   native_handle file_;
-  std::optional<hidden_name> hidden_;  // the name it was made with, where it has one
+  std::optional<hidden_name> hidden_;       // the name it has, where it has one
+  std::optional<hidden_name> to_be_named_;  // made without one: the name it was made for
   removal_on_interrupt removal_;
 };
 

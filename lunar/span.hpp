@@ -4,6 +4,10 @@
 
 namespace vantaris {
 
+// Earliest and latest year the canon covers: the domain of span_of_years.
+inline constexpr std::int16_t earliest_year = -2000;
+inline constexpr std::int16_t latest_year = 4000;
+
 // year_to_lunation: (year - 1900) * 12.3685, the lunation number of a year's
 // beginning in mean lunations from 1900 January 1, in double precision (the
 // subtraction first).

@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace vantaris {
+#include "lunar/span.hpp"  // earliest_year, latest_year
 
-// Earliest and latest year the canon covers.
-inline constexpr std::int16_t earliest_year = -2000;
-inline constexpr std::int16_t latest_year = 4000;
+namespace vantaris {
 
 // Reads one console answer a character at a time, as it arrives, so that a
 // line of any length is one answer and nothing of it reaches the next question.

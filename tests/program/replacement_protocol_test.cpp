@@ -122,64 +122,12 @@ void configure(faulty_file_system& files, host_kind h) {
       files.refuse(primitive::link, errc(std::errc::operation_not_permitted));
       break;
     case host_kind::without_keeping_rename:
-      break;  // below: only renames that keep are refused
+      files.refuse_keeping_rename(errc(std::errc::function_not_supported));
+      break;
     case host_kind::windows_exchange:
       files.exchange_to_spare();
       break;
   }
-}
-
-// A file system without the rename that keeps its destination, over another.
-class without_keeping final : public host::file_system {
- public:
-  explicit without_keeping(host::file_system& real) : real_(real) {}
-  std::error_code open_target(const char* name, host::found_target& found) override {
-    return real_.open_target(name, found);
-  }
-  std::error_code make_file(const host::found_target& target, const host::file_name& hidden,
-                            host::native_handle& file, bool& named) override {
-    return real_.make_file(target, hidden, file, named);
-  }
-  std::error_code write(host::native_handle file, const char* data, std::size_t size) override {
-    return real_.write(file, data, size);
-  }
-  std::error_code sync(host::native_handle file) override { return real_.sync(file); }
-  std::error_code name_file(host::native_handle file, const host::directory& where,
-                            const host::file_name& name) override {
-    return real_.name_file(file, where, name);
-  }
-  std::error_code close(host::native_handle file) override { return real_.close(file); }
-  std::error_code exchange(const host::directory& where, const host::file_name& staged,
-                           const host::file_name& leaf, const host::file_name& spare,
-                           bool& earlier_at_spare) override {
-    return real_.exchange(where, staged, leaf, spare, earlier_at_spare);
-  }
-  std::error_code link(const host::directory& where, const host::file_name& from,
-                       const host::file_name& to) override {
-    return real_.link(where, from, to);
-  }
-  std::error_code rename(const host::directory& where, const host::file_name& from,
-                         const host::file_name& to, host::at_destination existing) override {
-    if (existing == host::at_destination::keep) {
-      return errc(std::errc::function_not_supported);
-    }
-    return real_.rename(where, from, to, existing);
-  }
-  std::error_code remove(const host::directory& where, const host::file_name& name) override {
-    return real_.remove(where, name);
-  }
-  std::error_code identify(const host::directory& where, const host::file_name& name,
-                           host::file_identity& identity) override {
-    return real_.identify(where, name, identity);
-  }
-
- private:
-  host::file_system& real_;
-};
-
-host::file_system& base_of(host_kind h) {
-  static without_keeping no_keeping(host::native_file_system());
-  return h == host_kind::without_keeping_rename ? no_keeping : host::native_file_system();
 }
 
 // What a run's lines say, read back.
@@ -269,8 +217,6 @@ void expect_kept_promise(const in_process_run& run, const fs::path& dir, bool ea
   EXPECT_EQ(names_in(dir), expected) << run.err;
 }
 
-void write_earlier(const fs::path& dir) { test::write_earlier_canon(dir); }
-
 // Errors tried on every call: a plain failure of the disk, and for each
 // primitive the refusals a host or a file system gives.
 std::vector<std::error_code> errors_for(primitive p) {
@@ -317,9 +263,9 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
       {
         const scratch_dir dir;
         if (earlier) {
-          write_earlier(dir.path());
+          test::write_earlier_canon(dir.path());
         }
-        faulty_file_system files(base_of(h));
+        faulty_file_system files(host::native_file_system());
         configure(files, h);
         const in_process_run run = run_over(files, dir.path());
         SCOPED_TRACE(testing::Message() << name_of(h) << (earlier ? ", over" : ", without")
@@ -339,9 +285,9 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
                        << ") failing with " << error.message());
           const scratch_dir dir;
           if (earlier) {
-            write_earlier(dir.path());
+            test::write_earlier_canon(dir.path());
           }
-          faulty_file_system files(base_of(h));
+          faulty_file_system files(host::native_file_system());
           configure(files, h);
           files.fail(call.what, nth, error);
           const in_process_run run = run_over(files, dir.path());
@@ -353,12 +299,6 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
       }
     }
   }
-}
-
-// Hidden names have random letters: ".eclsolar.txt.XXXXXX" stands for any.
-std::string without_letters(const std::string& text) {
-  static const std::regex hidden(R"((\.ecl(solar|lunar)\.txt\.)[A-Za-z0-9]{6})");
-  return std::regex_replace(text, hidden, "$1XXXXXX");
 }
 
 // What a name in the directory holds after a run.
@@ -379,7 +319,7 @@ std::map<std::string, holds> listing(const fs::path& dir) {
         what = holds::fresh;
       }
     }
-    seen[without_letters(name)] = what;
+    seen[test::without_letters(name)] = what;
   }
   return seen;
 }
@@ -577,9 +517,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
     SCOPED_TRACE(testing::Message() << c.what << " (" << name_of(c.host) << ")");
     const scratch_dir dir;
     if (c.earlier) {
-      write_earlier(dir.path());
+      test::write_earlier_canon(dir.path());
     }
-    faulty_file_system files(base_of(c.host));
+    faulty_file_system files(host::native_file_system());
     configure(files, c.host);
     for (const planned_fault& f : c.faults) {
       files.fail(f.what, f.nth, errc(f.error), f.times);
@@ -594,7 +534,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       lines.insert(at, "vantaris: ");
       at += 10;
     }
-    EXPECT_EQ(without_letters(run.err), lines);
+    EXPECT_EQ(test::without_letters(run.err), lines);
     EXPECT_EQ(listing(dir.path()), c.names);
   }
 }
@@ -607,7 +547,7 @@ TEST(ReplacementProtocol, NewFilesReachTheDiskBeforeTheirPlaceOnlyOverAnEarlierC
     SCOPED_TRACE(earlier ? "over an earlier canon" : "without one");
     const scratch_dir dir;
     if (earlier) {
-      write_earlier(dir.path());
+      test::write_earlier_canon(dir.path());
     }
     faulty_file_system files(host::native_file_system());
     ASSERT_EQ(run_over(files, dir.path()).status, 0);
@@ -643,7 +583,7 @@ TEST(ReplacementProtocol, SignalsWaitUntilThePairIsInPlace) {
       ASSERT_EQ(::sigaction(signal, &noting, &before), 0);
       delivered = 0;
       const scratch_dir dir;
-      write_earlier(dir.path());
+      test::write_earlier_canon(dir.path());
       faulty_file_system files(host::native_file_system());
       bool early = false;
       files.before(primitive::exchange, at_exchange, [signal] { ::raise(signal); });

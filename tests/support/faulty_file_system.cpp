@@ -189,6 +189,9 @@ std::error_code faulty_file_system::rename(const host::directory& where,
   if (const std::error_code error = called(primitive::rename, from)) {
     return error;
   }
+  if (keeping_rename_refused_ && existing == host::at_destination::keep) {
+    return keeping_rename_refused_;
+  }
   return real_.rename(where, as_given(from), as_given(to), existing);
 }
 

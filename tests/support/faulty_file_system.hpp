@@ -47,6 +47,9 @@ class faulty_file_system final : public host::file_system {
   void refuse(primitive what, std::error_code error) { fail(what, 1, error, 1 << 30); }
   // Runs action just before the nth call of what is made.
   void before(primitive what, int nth, std::function<void()> action);
+  // Fails every rename that would keep what is at its destination with
+  // error: a host without renameat2's RENAME_NOREPLACE.
+  void refuse_keeping_rename(std::error_code error) { keeping_rename_refused_ = error; }
   // Exchanges as Windows' ReplaceFileW does: the earlier file to the spare name.
   void exchange_to_spare() { exchange_to_spare_ = true; }
   // Takes names as a file system that ignores case does (ASCII only).
@@ -98,6 +101,7 @@ class faulty_file_system final : public host::file_system {
   std::vector<recorded_call> calls_;
   std::vector<host::native_handle> directories_;
   std::vector<host::native_handle> held_;
+  std::error_code keeping_rename_refused_;
   bool exchange_to_spare_ = false;
   bool ignore_case_ = false;
   bool placed_with_signals_held_ = true;
