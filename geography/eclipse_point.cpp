@@ -33,8 +33,8 @@ plane_vector nearest_approach(const sun_place& sun, double longitude, double rig
   const double cos_l = cos_deg(longitude);
   const double sin_e = sin_deg(sun.obliquity);
   const double cos_e = cos_deg(sun.obliquity);
-  const double tilt = cos_deg(arg_latitude) >= 0.0 ? relative_path_inclination
-                                                     : -relative_path_inclination;
+  const double tilt =
+      cos_deg(arg_latitude) >= 0.0 ? relative_path_inclination : -relative_path_inclination;
   const double along = cos_deg(tilt);
   const double across = sin_deg(tilt);
   // Equatorial: the ecliptic's eastward tangent at longitude, and its pole.
@@ -45,8 +45,8 @@ plane_vector nearest_approach(const sun_place& sun, double longitude, double rig
   const double cos_a = cos_deg(right_ascension);
   const double sin_d = sin_deg(declination);
   const double east = path[0] * -sin_a + path[1] * cos_a;
-  const double north = path[0] * -sin_d * cos_a + path[1] * -sin_d * sin_a +
-                       path[2] * cos_deg(declination);
+  const double north =
+      path[0] * -sin_d * cos_a + path[1] * -sin_d * sin_a + path[2] * cos_deg(declination);
   const double length = std::hypot(east, north);
   return {-north / length, east / length};
 }
@@ -59,8 +59,8 @@ double sidereal_time_at(double jde, double delta_t) {
 
 ground_point greatest_eclipse_point(double jde, double delta_t, double gamma, double arg_latitude) {
   const sun_place sun = apparent_sun(jde);
-  const plane_vector toward = nearest_approach(sun, sun.longitude, sun.right_ascension,
-                                               sun.declination, arg_latitude);
+  const plane_vector toward =
+      nearest_approach(sun, sun.longitude, sun.right_ascension, sun.declination, arg_latitude);
   return axis_ground_point(sun.right_ascension, sun.declination, gamma * toward.east,
                            gamma * toward.north, sidereal_time_at(jde, delta_t));
 }
@@ -85,12 +85,12 @@ ground_point sublunar_point(double jde, double delta_t, double gamma, double arg
                            toward.north * cos_d};
   const double cos_o = cos_deg(offset);
   const double sin_o = sin_deg(offset);
-  const double moon[3] = {centre[0] * cos_o + aside[0] * sin_o, centre[1] * cos_o + aside[1] * sin_o,
+  const double moon[3] = {centre[0] * cos_o + aside[0] * sin_o,
+                          centre[1] * cos_o + aside[1] * sin_o,
                           centre[2] * cos_o + aside[2] * sin_o};
-  return zenith_ground_point(
-      std::atan2(moon[1], moon[0]) / radians_per_degree,
-      std::atan2(moon[2], std::hypot(moon[0], moon[1])) / radians_per_degree,
-      sidereal_time_at(jde, delta_t));
+  return zenith_ground_point(std::atan2(moon[1], moon[0]) / radians_per_degree,
+                             std::atan2(moon[2], std::hypot(moon[0], moon[1])) / radians_per_degree,
+                             sidereal_time_at(jde, delta_t));
 }
 
 }  // namespace vantaris

@@ -55,10 +55,9 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
   const double origin[3] = {x * east[0] + y * north[0], x * east[1] + y * north[1],
                             (x * east[2] + y * north[2]) / polar_axis};
   const double direction[3] = {along[0], along[1], along[2] / polar_axis};
-  const double dd = direction[0] * direction[0] + direction[1] * direction[1] +
-                    direction[2] * direction[2];
-  const double od =
-      origin[0] * direction[0] + origin[1] * direction[1] + origin[2] * direction[2];
+  const double dd =
+      direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
+  const double od = origin[0] * direction[0] + origin[1] * direction[1] + origin[2] * direction[2];
   const double oo = origin[0] * origin[0] + origin[1] * origin[1] + origin[2] * origin[2];
 
   // |origin + t direction| = 1: t^2 dd + 2 t od + oo - 1 = 0.
@@ -74,8 +73,7 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
                          origin[2] + t * direction[2], sidereal_time);
 }
 
-ground_point zenith_ground_point(double right_ascension, double declination,
-                                 double sidereal_time) {
+ground_point zenith_ground_point(double right_ascension, double declination, double sidereal_time) {
   ground_point point;
   point.latitude = rounded(declination);
   point.longitude =

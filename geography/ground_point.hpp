@@ -53,7 +53,6 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
 //    infinite distance. For the Moon the normal through the point misses the
 //    Moon's centre by less than 0.004 degrees.
 // 2. Rounded as axis_ground_point (its note 4).
-ground_point zenith_ground_point(double right_ascension, double declination,
-                                 double sidereal_time);
+ground_point zenith_ground_point(double right_ascension, double declination, double sidereal_time);
 
 }  // namespace vantaris

@@ -18,8 +18,8 @@ double greenwich_mean_sidereal_time(double jd_ut) {
   // 360.98564736629 d = 360 d + 0.98564736629 d; 360 d turns by the fraction of d.
   const double whole_days = std::trunc(days);
   const double day_fraction = days - whole_days;
-  const double turned = std::fmod(0.98564736629 * whole_days, full_circle) +
-                        360.98564736629 * day_fraction;
+  const double turned =
+      std::fmod(0.98564736629 * whole_days, full_circle) + 360.98564736629 * day_fraction;
   const double angle =
       std::fmod(280.46061837 + turned + 0.000387933 * t * t - t * t * t / 38710000.0, full_circle);
   const double turn = angle < 0.0 ? angle + full_circle : angle;

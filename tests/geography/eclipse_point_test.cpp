@@ -96,11 +96,10 @@ TEST(EclipsePoints, GammaZeroIsBelowTheSunOrOppositeIt) {
     SCOPED_TRACE(jde);
     const sun_place sun = apparent_sun(jde);
     const double sidereal = greenwich_mean_sidereal_time(jde - 60.0 / 86400.0);
-    const double below =
-        std::remainder(sun.right_ascension - sidereal, 360.0);
+    const double below = std::remainder(sun.right_ascension - sidereal, 360.0);
     const ground_point solar = greatest_eclipse_point(jde, 60.0, 0.0, 5.0);
-    EXPECT_NEAR(solar.latitude,
-                std::atan(std::tan(sun.declination * degree) / (f * f)) / degree, 0.0006);
+    EXPECT_NEAR(solar.latitude, std::atan(std::tan(sun.declination * degree) / (f * f)) / degree,
+                0.0006);
     EXPECT_NEAR(std::remainder(solar.longitude - below, 360.0), 0.0, 0.0006);
     const ground_point lunar = sublunar_point(jde, 60.0, 0.0, 185.0);
     EXPECT_NEAR(lunar.latitude, -sun.declination, 0.0006);
@@ -130,25 +129,24 @@ TEST(GreatestEclipsePoint, SteadyAcrossTheLimb) {
 // give them, the same on every build: their SHA-256, frozen.
 TEST(EclipsePoints, FullSpanIsFrozen) {
   std::string text;
-  walk_candidates(span_of_years(earliest_year, latest_year), [] {},
-                  [&](const syzygy_elements& elements, const event_time& event) {
-                    std::optional<ground_point> point;
-                    if (elements.phase == 0) {
-                      if (const auto eclipse = solar_eclipse_of(elements)) {
-                        point = greatest_eclipse_point(event.jde, event.delta_t, eclipse->gamma,
-                                                       elements.arg_latitude);
-                      }
-                    } else if (const auto eclipse = lunar_eclipse_of(elements)) {
-                      point = sublunar_point(event.jde, event.delta_t, eclipse->gamma,
-                                             elements.arg_latitude);
-                    }
-                    if (point) {
-                      char line[40];
-                      std::snprintf(line, sizeof line, "%.3f %.3f\n", point->latitude,
-                                    point->longitude);
-                      text += line;
-                    }
-                  });
+  walk_candidates(
+      span_of_years(earliest_year, latest_year), [] {},
+      [&](const syzygy_elements& elements, const event_time& event) {
+        std::optional<ground_point> point;
+        if (elements.phase == 0) {
+          if (const auto eclipse = solar_eclipse_of(elements)) {
+            point = greatest_eclipse_point(event.jde, event.delta_t, eclipse->gamma,
+                                           elements.arg_latitude);
+          }
+        } else if (const auto eclipse = lunar_eclipse_of(elements)) {
+          point = sublunar_point(event.jde, event.delta_t, eclipse->gamma, elements.arg_latitude);
+        }
+        if (point) {
+          char line[40];
+          std::snprintf(line, sizeof line, "%.3f %.3f\n", point->latitude, point->longitude);
+          text += line;
+        }
+      });
   EXPECT_EQ(test::sha256_hex(text),
             "6a2a071765c2f8151c54ea3d3b3e776d231c85a287378cc991b8ea2b06c10f34");
 }

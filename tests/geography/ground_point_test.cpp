@@ -59,14 +59,14 @@ struct axis_case {
 // Axes that meet the Earth: the point lies on the line, on the near side.
 TEST(AxisGroundPoint, MeetsTheLineOnTheSideOfTheDirection) {
   constexpr axis_case cases[] = {
-      {0.0, 0.0, 0.0, 0.0, 0.0},         {37.0, 23.4, 0.3, -0.5, 211.0},
-      {-120.0, -23.4, -0.7, 0.6, 15.5},  {250.0, 10.0, 0.05, 0.99, 300.0},
-      {90.0, 23.44, 0.0, -0.996, 42.0},  {180.0, -5.0, 0.9, 0.3, 359.9},
-      {10.0, 89.0, 0.2, 0.2, 0.0},       {300.0, -60.0, -0.4, -0.8, 100.0},
+      {0.0, 0.0, 0.0, 0.0, 0.0},        {37.0, 23.4, 0.3, -0.5, 211.0},
+      {-120.0, -23.4, -0.7, 0.6, 15.5}, {250.0, 10.0, 0.05, 0.99, 300.0},
+      {90.0, 23.44, 0.0, -0.996, 42.0}, {180.0, -5.0, 0.9, 0.3, 359.9},
+      {10.0, 89.0, 0.2, 0.2, 0.0},      {300.0, -60.0, -0.4, -0.8, 100.0},
   };
   for (const axis_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.right_ascension << ", " << c.declination << ", " << c.x
-                                    << ", " << c.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.right_ascension << ", " << c.declination << ", " << c.x << ", " << c.y);
     const ground_point point =
         axis_ground_point(c.right_ascension, c.declination, c.x, c.y, c.sidereal_time);
     const plane_axes axes = axes_of(c.right_ascension, c.declination);
@@ -81,13 +81,13 @@ TEST(AxisGroundPoint, MeetsTheLineOnTheSideOfTheDirection) {
 // side of the line.
 TEST(AxisGroundPoint, OnTheLimbBelowTheLineWhenItMisses) {
   constexpr axis_case cases[] = {
-      {0.0, 0.0, 0.0, 1.2, 0.0},       {37.0, 23.4, 1.0, 0.5, 211.0},
+      {0.0, 0.0, 0.0, 1.2, 0.0},         {37.0, 23.4, 1.0, 0.5, 211.0},
       {-120.0, -23.4, -1.3, -0.6, 15.5}, {90.0, 23.44, 0.0, -1.001, 42.0},
       {270.0, -23.44, 0.1, 1.54, 180.0}, {10.0, 5.0, -1.5, 0.01, 0.0},
   };
   for (const axis_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.right_ascension << ", " << c.declination << ", " << c.x
-                                    << ", " << c.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.right_ascension << ", " << c.declination << ", " << c.x << ", " << c.y);
     const ground_point point =
         axis_ground_point(c.right_ascension, c.declination, c.x, c.y, c.sidereal_time);
     const plane_axes axes = axes_of(c.right_ascension, c.declination);
@@ -109,20 +109,13 @@ struct exact_case {
 // the limb at the equator, and longitudes at the wrap (-180 is given as 180).
 TEST(AxisGroundPoint, KnownPoints) {
   constexpr exact_case cases[] = {
-      {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-      {75.0, 0.0, 0.0, 0.0, 30.0, 0.0, 45.0},
-      {0.0, 90.0, 0.0, 0.0, 123.0, 90.0, 0.0},
-      {33.0, -90.0, 0.0, 0.0, 0.0, -90.0, 0.0},
-      {0.0, 0.0, 0.0, 1.5, 0.0, 90.0, 0.0},
-      {0.0, 0.0, 0.0, -1.0001, 77.0, -90.0, 0.0},
-      {0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 90.0},
-      {0.0, 0.0, -2.0, 0.0, 0.0, 0.0, -90.0},
-      {180.0, 0.0, 0.0, 0.0, 0.0, 0.0, 180.0},
-      {0.0, 0.0, 0.0, 0.0, 180.0, 0.0, 180.0},
-      {-179.9996, 0.0, 0.0, 0.0, 0.0, 0.0, 180.0},
-      {179.9994, 0.0, 0.0, 0.0, 0.0, 0.0, 179.999},
-      {190.0, 0.0, 0.0, 0.0, 0.0, 0.0, -170.0},
-      {10.0, 0.0, 0.0, 0.0, 370.0, 0.0, 0.0},
+      {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},         {75.0, 0.0, 0.0, 0.0, 30.0, 0.0, 45.0},
+      {0.0, 90.0, 0.0, 0.0, 123.0, 90.0, 0.0},     {33.0, -90.0, 0.0, 0.0, 0.0, -90.0, 0.0},
+      {0.0, 0.0, 0.0, 1.5, 0.0, 90.0, 0.0},        {0.0, 0.0, 0.0, -1.0001, 77.0, -90.0, 0.0},
+      {0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 90.0},        {0.0, 0.0, -2.0, 0.0, 0.0, 0.0, -90.0},
+      {180.0, 0.0, 0.0, 0.0, 0.0, 0.0, 180.0},     {0.0, 0.0, 0.0, 0.0, 180.0, 0.0, 180.0},
+      {-179.9996, 0.0, 0.0, 0.0, 0.0, 0.0, 180.0}, {179.9994, 0.0, 0.0, 0.0, 0.0, 0.0, 179.999},
+      {190.0, 0.0, 0.0, 0.0, 0.0, 0.0, -170.0},    {10.0, 0.0, 0.0, 0.0, 370.0, 0.0, 0.0},
       {-10.0, 0.0, 0.0, 0.0, 355.0, 0.0, -5.0},
   };
   for (const exact_case& c : cases) {
@@ -156,10 +149,10 @@ TEST(ZenithGroundPoint, KnownPoints) {
       {-0.0004, -0.0004, 0.0, 0.0, 0.0, 0.0, 0.0},
   };
   for (const exact_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.right_ascension << ", " << c.declination << ", "
-                                    << c.sidereal_time);
-    const ground_point point = zenith_ground_point(c.right_ascension, c.declination,
-                                                   c.sidereal_time);
+    SCOPED_TRACE(testing::Message()
+                 << c.right_ascension << ", " << c.declination << ", " << c.sidereal_time);
+    const ground_point point =
+        zenith_ground_point(c.right_ascension, c.declination, c.sidereal_time);
     EXPECT_NEAR(point.latitude, c.latitude, 1e-9);
     EXPECT_NEAR(point.longitude, c.longitude, 1e-9);
     EXPECT_EQ(std::signbit(point.latitude), std::signbit(c.latitude));  // no -0

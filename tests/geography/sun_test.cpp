@@ -31,10 +31,10 @@ TEST(ApparentSun, SeasonsOf2024) {
     double right_ascension;
   };
   constexpr season seasons[] = {
-      {2460389.6300, 0.0, 0.0},         // March 20, 03:06 UT
-      {2460482.3696, 23.436, 90.0},     // June 20, 20:51 UT
-      {2460576.0314, 0.0, 180.0},       // September 22, 12:44 UT
-      {2460665.8904, -23.436, -90.0},   // December 21, 09:21 UT
+      {2460389.6300, 0.0, 0.0},        // March 20, 03:06 UT
+      {2460482.3696, 23.436, 90.0},    // June 20, 20:51 UT
+      {2460576.0314, 0.0, 180.0},      // September 22, 12:44 UT
+      {2460665.8904, -23.436, -90.0},  // December 21, 09:21 UT
   };
   for (const season& s : seasons) {
     SCOPED_TRACE(s.jde);
@@ -55,7 +55,8 @@ TEST(GreenwichMeanSiderealTime, MeeusExamplesAndFarFromTheEpoch) {
 }
 
 TEST(GreenwichMeanSiderealTime, StaysInOneTurn) {
-  for (double jd = 990000.25; jd < 3182000.0; jd += 977.123) {
+  for (int step = 0; step < 2250; ++step) {
+    const double jd = 990000.25 + 977.123 * step;
     const double angle = greenwich_mean_sidereal_time(jd);
     ASSERT_GE(angle, 0.0) << jd;
     ASSERT_LT(angle, 360.0) << jd;

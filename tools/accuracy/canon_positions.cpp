@@ -10,10 +10,17 @@
 // (degrees). With --given, the points of instants given instead, one a line
 // "body,jde,delta_t,gamma,arg_latitude", each answered "latitude,longitude".
 
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <iostream>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
 
 #include "canon/candidates.hpp"
 #include "geography/eclipse_point.hpp"
@@ -35,41 +42,70 @@ void print_row(const char* body, const vantaris::event_time& event, double gamma
               event.delta_t, gamma, arg_latitude, type, point.latitude, point.longitude);
 }
 
-// --given: the points of the instants on standard input.
+// A number of a type, the whole of text; none otherwise.
+template <typename Number>
+std::optional<Number> number_of(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// --given: the points of the instants on standard input; status 1 at the
+// first line that is not "body,jde,delta_t,gamma,arg_latitude".
 int points_of_given_instants() {
-  char body[8];
-  double jde = 0.0;
-  double delta_t = 0.0;
-  double gamma = 0.0;
-  double arg_latitude = 0.0;
-  while (std::scanf(" %7[a-z],%lf,%lf,%lf,%lf", body, &jde, &delta_t, &gamma, &arg_latitude) ==
-         5) {
-    const bool solar = std::strcmp(body, "solar") == 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::array<std::string_view, 5> fields;
+    std::string_view rest = line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::size_t comma = rest.find(',');
+      fields.at(i) = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    std::array<double, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const std::optional<double> value = number_of<double>(fields.at(i + 1));
+      if (!value || (fields[0] != "solar" && fields[0] != "lunar")) {
+        std::fprintf(stderr, "canon_positions: not an instant: %s\n", line.c_str());
+        return 1;
+      }
+      values.at(i) = *value;
+    }
+    const auto [jde, delta_t, gamma, arg_latitude] = values;
     const vantaris::ground_point point =
-        solar ? vantaris::greatest_eclipse_point(jde, delta_t, gamma, arg_latitude)
-              : vantaris::sublunar_point(jde, delta_t, gamma, arg_latitude);
+        fields[0] == "solar" ? vantaris::greatest_eclipse_point(jde, delta_t, gamma, arg_latitude)
+                             : vantaris::sublunar_point(jde, delta_t, gamma, arg_latitude);
     std::printf("%.3f,%.3f\n", point.latitude, point.longitude);
   }
-  return std::feof(stdin) != 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int first = vantaris::earliest_year;
-  int last = vantaris::latest_year;
-  if (argc == 2 && std::strcmp(argv[1], "--given") == 0) {
+  const std::span<char*> args(argv, static_cast<std::size_t>(argc));
+  if (args.size() == 2 && std::string_view(args[1]) == "--given") {
     return points_of_given_instants();
   }
-  if (argc == 3) {
-    first = std::atoi(argv[1]);
-    last = std::atoi(argv[2]);
-  } else if (argc != 1) {
-    std::fputs("usage: canon_positions [FIRST LAST | --given]\n", stderr);
+  std::optional<int> first = vantaris::earliest_year;
+  std::optional<int> last = vantaris::latest_year;
+  if (args.size() == 3) {
+    first = number_of<int>(args[1]);
+    last = number_of<int>(args[2]);
+  }
+  const auto in_span = [](std::optional<int> year) {
+    return year && *year >= vantaris::earliest_year && *year <= vantaris::latest_year;
+  };
+  if ((args.size() != 1 && args.size() != 3) || !in_span(first) || !in_span(last) ||
+      *first > *last) {
+    std::fputs("usage: canon_positions [FIRST LAST | --given], years -2000..4000\n", stderr);
     return 2;
   }
-  const vantaris::lunation_span span = vantaris::span_of_years(
-      static_cast<std::int16_t>(first), static_cast<std::int16_t>(last));
+  const vantaris::lunation_span span =
+      vantaris::span_of_years(static_cast<std::int16_t>(*first), static_cast<std::int16_t>(*last));
   std::puts("body,lunation,jde,delta_t,gamma,arg_latitude,type,latitude,longitude");
   vantaris::walk_candidates(
       span, [] {},
