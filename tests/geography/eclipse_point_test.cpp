@@ -87,6 +87,36 @@ TEST(SublunarPoint, AgainstTheIndependentLibrary) {
   }
 }
 
+struct given_instant {
+  const char* eclipse;
+  bool solar;
+  double jde, delta_t, gamma, arg_latitude;
+  double latitude, longitude;
+  double within;  // degrees
+};
+
+// The geometry alone: fed another's instant, Delta T and gamma (and the
+// canon's F), the point is theirs. Solar: NASA's TD, Delta T, gamma and
+// published point; lunar: astronomy-engine's peak, Delta T, gamma and the
+// Moon's zenith point there.
+TEST(EclipsePoints, GeometryAloneGivesTheirPoints) {
+  constexpr given_instant instants[] = {
+      {"2006-03-29", true, 2453823.925266, 65.1, 0.3843, 2.3400, 23.17, 16.78, 0.05},
+      {"2017-08-21", true, 2457987.268519, 70.3, 0.4367, 6.8810, 36.95, -87.6, 0.05},
+      {"2024-04-08", true, 2460409.262836, 74.0, 0.3431, 1.8623, 25.3, -104.1, 0.05},
+      {"2000-01-21", false, 2451564.697582, 63.9, -0.2956, 356.0465, 19.760, -68.135, 0.12},
+      {"2024-03-25", false, 2460394.801433, 74.0, 1.0609, 166.5270, -1.202, -106.278, 0.12},
+      {"2024-09-18", false, 2460571.614879, 74.3, -0.9791, 350.5500, -2.591, -42.041, 0.12},
+  };
+  for (const given_instant& g : instants) {
+    SCOPED_TRACE(g.eclipse);
+    const ground_point point =
+        g.solar ? greatest_eclipse_point(g.jde, g.delta_t, g.gamma, g.arg_latitude)
+                : sublunar_point(g.jde, g.delta_t, g.gamma, g.arg_latitude);
+    EXPECT_LT(distance(point, g.latitude, g.longitude), g.within);
+  }
+}
+
 // With gamma 0 the axis passes through the centre: the solar point is below
 // the Sun, the lunar one opposite it; gamma moves both to the north when
 // positive.
