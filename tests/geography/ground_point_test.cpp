@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "geography/constants.hpp"
 
@@ -56,6 +57,24 @@ struct axis_case {
   double right_ascension, declination, x, y, sidereal_time;
 };
 
+std::string name_of(const axis_case& c) {
+  return (testing::Message() << c.right_ascension << ", " << c.declination << ", " << c.x << ", "
+                             << c.y)
+      .GetString();
+}
+
+// A case's ground point back in space, and the case's plane axes.
+struct located {
+  surface at;
+  plane_axes axes;
+};
+
+located locate(const axis_case& c) {
+  const ground_point point =
+      axis_ground_point(c.right_ascension, c.declination, c.x, c.y, c.sidereal_time);
+  return {surface_of(point, c.sidereal_time), axes_of(c.right_ascension, c.declination)};
+}
+
 // Axes that meet the Earth: the point lies on the line, on the near side.
 TEST(AxisGroundPoint, MeetsTheLineOnTheSideOfTheDirection) {
   constexpr axis_case cases[] = {
@@ -65,15 +84,11 @@ TEST(AxisGroundPoint, MeetsTheLineOnTheSideOfTheDirection) {
       {10.0, 89.0, 0.2, 0.2, 0.0},      {300.0, -60.0, -0.4, -0.8, 100.0},
   };
   for (const axis_case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.right_ascension << ", " << c.declination << ", " << c.x << ", " << c.y);
-    const ground_point point =
-        axis_ground_point(c.right_ascension, c.declination, c.x, c.y, c.sidereal_time);
-    const plane_axes axes = axes_of(c.right_ascension, c.declination);
-    const vector3 place = surface_of(point, c.sidereal_time).place;
-    EXPECT_NEAR(dot(place, axes.east), c.x, rounding_radii);
-    EXPECT_NEAR(dot(place, axes.north), c.y, rounding_radii);
-    EXPECT_GT(dot(place, axes.along), 0.0);
+    SCOPED_TRACE(name_of(c));
+    const located l = locate(c);
+    EXPECT_NEAR(dot(l.at.place, l.axes.east), c.x, rounding_radii);
+    EXPECT_NEAR(dot(l.at.place, l.axes.north), c.y, rounding_radii);
+    EXPECT_GT(dot(l.at.place, l.axes.along), 0.0);
   }
 }
 
@@ -86,15 +101,11 @@ TEST(AxisGroundPoint, OnTheLimbBelowTheLineWhenItMisses) {
       {270.0, -23.44, 0.1, 1.54, 180.0}, {10.0, 5.0, -1.5, 0.01, 0.0},
   };
   for (const axis_case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.right_ascension << ", " << c.declination << ", " << c.x << ", " << c.y);
-    const ground_point point =
-        axis_ground_point(c.right_ascension, c.declination, c.x, c.y, c.sidereal_time);
-    const plane_axes axes = axes_of(c.right_ascension, c.declination);
-    const surface s = surface_of(point, c.sidereal_time);
-    EXPECT_NEAR(dot(s.normal, axes.along), 0.0, rounding_radii);
-    const double east = dot(s.place, axes.east);
-    const double north = dot(s.place, axes.north);
+    SCOPED_TRACE(name_of(c));
+    const located l = locate(c);
+    EXPECT_NEAR(dot(l.at.normal, l.axes.along), 0.0, rounding_radii);
+    const double east = dot(l.at.place, l.axes.east);
+    const double north = dot(l.at.place, l.axes.north);
     EXPECT_NEAR(east * c.y - north * c.x, 0.0, 2.0 * rounding_radii);
     EXPECT_GT(east * c.x + north * c.y, 0.0);
   }
