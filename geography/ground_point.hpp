@@ -34,8 +34,9 @@ struct ground_point {
 // 4. Latitude and longitude are rounded to ground_point_step (0.001 degrees);
 //    a longitude of -180 is given as 180, and at a pole the longitude is 0.
 //
-// Reference: J. Meeus, Elements of Solar Eclipses 1951-2200 (1989), the
-// fundamental plane and the Earth's flattening in it.
+// Reference: Bessel's fundamental plane, as J. Meeus, Elements of Solar
+// Eclipses 1951-2200 (1989) uses it; the chapter is not verified here. The
+// scaling by 1 - f is the usual way to meet the ellipsoid.
 ground_point axis_ground_point(double right_ascension, double declination, double x, double y,
                                double sidereal_time);
 

@@ -12,7 +12,7 @@ namespace vantaris {
 //
 // Notes:
 // 1. The whole days and their fraction are turned separately, so that the
-//    angle keeps its precision 2.2 million days from J2000.0 (-2000).
+//    angle keeps its precision 1.5 million days from J2000.0 (-2000).
 // 2. Mean, not apparent: the equation of the equinoxes, at most 0.005
 //    degrees, is left out.
 //

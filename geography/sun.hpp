@@ -24,9 +24,10 @@ struct sun_place {
 //    degrees near the present.
 // 2. The obliquity is the IAU's cubic in T plus the main term of the
 //    nutation in obliquity. Over -2000..4000 (T from -40 to +20 centuries)
-//    the polynomials are used far from their epoch; the place stays within a
-//    few hundredths of a degree of the Sun's, which is all that the ground
-//    points of eclipses need.
+//    the polynomials are used far from their epoch, and how far the place
+//    errs there is not measured here; fed another library's instants, the
+//    ground points of eclipses built on it stay within 0.25 degrees of that
+//    library's over the whole span (docs/accuracy.md).
 //
 // Reference: J. Meeus, Astronomical Algorithms, 2nd ed. (1998), chapter 25,
 // "Solar Coordinates", the lower accuracy (25.2 to 25.8), and 22.2 with the

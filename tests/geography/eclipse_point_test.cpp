@@ -155,8 +155,8 @@ TEST(GreatestEclipsePoint, SteadyAcrossTheLimb) {
   }
 }
 
-// The points of every eclipse of -2000..4000, printed as the library will
-// give them, the same on every build: their SHA-256, frozen.
+// The points of every eclipse of -2000..4000, to the 0.001 degrees they are
+// rounded to, the same on every build: their SHA-256, frozen.
 TEST(EclipsePoints, FullSpanIsFrozen) {
   std::string text;
   walk_candidates(
