@@ -51,9 +51,9 @@ struct known_point {
   double within;  // degrees
 };
 
-// NASA's published points of greatest eclipse. The canon's instant of
-// 2006-03-29 and 2024-04-08 is 3 minutes late in UT, 0.7 degrees of
-// longitude; of the other two it is within half a minute.
+// NASA's published points of greatest eclipse. The canon's UT of 2006-03-29
+// and 2024-04-08 is 2.7 minutes late, 0.7 degrees of longitude; of the other
+// two it is within half a minute.
 TEST(GreatestEclipsePoint, NasasPublishedPoints) {
   constexpr known_point points[] = {
       {"1999-08-11", 1232, 45.1, 24.3, 0.1},

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/usr/bin/env python3
 """How far the canon's ground points of eclipses lie from the independent library's.
 
 The canon's points come from tools/accuracy/canon_positions (built with the tools: the
