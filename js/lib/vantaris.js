@@ -32,7 +32,7 @@ const wasi = {
     for (let i = 0; i < iovsLength; i++) {
       const at = view.getUint32(iovs + 8 * i, true);
       const length = view.getUint32(iovs + 8 * i + 4, true);
-      failureText += latin1(at, length);
+      failureText += text(at, length);
       count += length;
     }
     view.setUint32(written, count, true);
@@ -53,19 +53,24 @@ function instantiate() {
 }
 instantiate();
 
-function latin1(at, length) {
-  const bytes = new Uint8Array(memory.buffer, at, length);
-  let text = "";
-  for (let i = 0; i < length; i += 4096) {
-    text += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(length, i + 4096)));
+// The module's memory as bytes, viewed anew when it has grown.
+let memoryBytes = new Uint8Array(0);
+function bytes() {
+  if (memoryBytes.buffer !== memory.buffer) {
+    memoryBytes = new Uint8Array(memory.buffer);
   }
-  return text;
+  return memoryBytes;
+}
+
+// The module's strings are ASCII.
+const decoder = new TextDecoder();
+function text(at, length) {
+  return decoder.decode(bytes().subarray(at, at + length));
 }
 
 // A string the module holds, up to its zero byte.
 function cString(at) {
-  const bytes = new Uint8Array(memory.buffer, at);
-  return latin1(at, bytes.indexOf(0));
+  return text(at, bytes().indexOf(0, at) - at);
 }
 
 /** The first and the last year a span may take (astronomical: 0 is 1 BC). */
@@ -154,6 +159,7 @@ function kindOf(kind, make, described) {
 }
 const solarKind = kindOf("solar", solarEntry, wasm.vantaris_solar_fields());
 const lunarKind = kindOf("lunar", lunarEntry, wasm.vantaris_lunar_fields());
+const rowWidth = Math.max(solarKind.fields.length, lunarKind.fields.length);
 
 // The first count entries of a kind in rows.
 function entriesOf({ make, fields }, rows, count) {
@@ -264,7 +270,10 @@ export function canon(firstYear, lastYear) {
 
 // ---- Lines ----------------------------------------------------------------------
 
-// A field of an entry as a double of the row line() hands the module.
+// The row line() hands the module, on the memory it lies in.
+let entryRow = null;
+
+// A field of an entry as a double of that row.
 function toRow(entry, { name, type }) {
   const value = entry[name];
   switch (type) {
@@ -304,9 +313,12 @@ export function line(entry) {
   if (!Number.isInteger(entry.weekday) || entry.weekday < 0 || entry.weekday > 6) {
     throw new RangeError(`vantaris: weekday must lie in 0 to 6, not ${entry.weekday}`);
   }
-  const row = new Float64Array(memory.buffer, wasm.vantaris_entry_row(), kind.fields.length);
-  kind.fields.forEach((field, f) => {
-    row[f] = toRow(entry, field);
-  });
+  if (entryRow === null || entryRow.buffer !== memory.buffer) {
+    entryRow = new Float64Array(memory.buffer, wasm.vantaris_entry_row(), rowWidth);
+  }
+  const { fields } = kind;
+  for (let f = 0; f < fields.length; f++) {
+    entryRow[f] = toRow(entry, fields[f]);
+  }
   return cString(call(kind === solarKind ? "vantaris_solar_line" : "vantaris_lunar_line"));
 }

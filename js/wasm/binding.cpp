@@ -10,6 +10,7 @@
 // next such call.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,9 @@ std::string last_line;
 
 template <typename Entry>
 const char* line_of_row(const std::vector<field<Entry>>& fields) {
+  if (fields.size() > std::size(entry_row)) {
+    __builtin_trap();  // a table longer than the row: make the row longer
+  }
   Entry entry;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].set != nullptr) {
