@@ -100,7 +100,8 @@ const checks = {
     await open("?first=2000&last=1999");
     assert.equal(await page.evaluate(`document.querySelector("#refusal").textContent`),
       "vantaris: first year 2000 is after last year 1999 (both within -2000 to 4000)");
-    assert.equal(await page.evaluate(`document.querySelector("#eclipses").hidden`), true);
+    assert.deepEqual(await page.evaluate(`["#eclipses", "#picture", "#downloads"]
+      .map((shown) => getComputedStyle(document.querySelector(shown)).display)`), ["none", "none", "none"]);
   },
   async "without a span, the next eclipses from today"() {
     await open("");
