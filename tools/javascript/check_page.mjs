@@ -1,12 +1,12 @@
 // The page in js/site (npm run build) opened in headless Chromium, served on
 // localhost, and checked against the package computed here in Node.js: the
-// table of 2024..2030, a filter, the downloads byte for byte, a refused span
+// table of 2024..2030, the full span's files against the frozen digests, a filter, the downloads byte for byte, a refused span
 // with the library's message, the next eclipses from today; no console
 // error, no exception, nothing fetched from beyond the page's origin.
 //
 //   node --experimental-websocket tools/javascript/check_page.mjs SITE [--screenshot FILE.png]
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -69,6 +69,19 @@ const checks = {
     assert.match(await page.evaluate(`document.querySelector("#status").textContent`),
       /^2024 to 2030: \d+ eclipses computed in \d+\.\d ms\.$/);
     assert.ok(await page.evaluate(`document.querySelectorAll("#picture svg .marks > *").length`) > 0);
+  },
+  async "the full span in the page gives the frozen canon files"() {
+    const frozen = readFileSync(new URL("../../tests/data/frozen_canon.sha256", import.meta.url), "ascii");
+    const digests = await page.evaluate(`(async () => {
+      const v = await import("./vantaris.js");
+      const both = v.canon(v.canonFirstYear, v.canonLastYear);
+      const file = (header, entries) => [header, ...entries.map(v.line)].map((l) => l + "\\r\\n").join("");
+      const hex = async (text) => [...new Uint8Array(await crypto.subtle.digest("SHA-256",
+        new TextEncoder().encode(text)))].map((b) => b.toString(16).padStart(2, "0")).join("");
+      return [await hex(file(v.solarHeaderLine, both.solar)) + "  eclsolar.txt",
+        await hex(file(v.lunarHeaderLine, both.lunar)) + "  ecllunar.txt"];
+    })()`);
+    assert.deepEqual(digests, frozen.trim().split("\n"));
   },
   async "a filter: the total eclipses"() {
     await page.evaluate(`(() => { const form = document.querySelector("#span");
