@@ -1,8 +1,9 @@
 // The page in js/site (npm run build) opened in headless Chromium, served on
 // localhost, and checked against the package computed here in Node.js: the
-// table of 2024..2030, the full span's files against the frozen digests, a filter, the downloads byte for byte, a refused span
-// with the library's message, the next eclipses from today; no console
-// error, no exception, nothing fetched from beyond the page's origin.
+// table of 2024..2030, the full span's files in the page against the frozen
+// digests, a filter, the downloads byte for byte, a refused span with the
+// library's message, the next eclipses from today; no console error, no
+// exception, nothing fetched from beyond the page's origin.
 //
 //   node --experimental-websocket tools/javascript/check_page.mjs SITE [--screenshot FILE.png]
 import assert from "node:assert/strict";
