@@ -101,7 +101,7 @@ async function main() {
   const clang = await compiler();
   await rm(build, { recursive: true, force: true });
   await mkdir(join(build, "objects"), { recursive: true });
-  const includes = [`-I${join(root, "include")}`];
+  const includes = [`-I${join(root, "include")}`, `-I${js}`];
   const sources = [];
   for (const room of Object.keys(libraryRooms)) {
     includes.push(await forwardingHeaders(room));

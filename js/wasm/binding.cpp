@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "vantaris/canon.hpp"
-
-#define VANTARIS_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#include "wasm/export.hpp"
 
 namespace {
 

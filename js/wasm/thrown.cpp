@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#define VANTARIS_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+#include "wasm/export.hpp"
 
 namespace {
 
@@ -22,6 +22,7 @@ char refusal[256];
 // The message of the last refused call, empty when none was refused.
 VANTARIS_EXPORT(vantaris_refusal) const char* last_refusal() { return refusal; }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C++ ABI's name
 extern "C" void* __cxa_allocate_exception(std::size_t size) noexcept {
   void* exception = std::malloc(size);
   if (exception == nullptr) {
@@ -30,6 +31,7 @@ extern "C" void* __cxa_allocate_exception(std::size_t size) noexcept {
   return exception;
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C++ ABI's name
 extern "C" [[noreturn]] void __cxa_throw(void* exception, std::type_info* type,
                                          void (* /*destroy*/)(void*)) {
   if (*type == typeid(std::invalid_argument)) {
