@@ -283,8 +283,8 @@ function toRow(entry, { name, type }) {
       }
       return value ? 1 : 0;
     case "c":
-      if (typeof value !== "string" || value.length !== 1) {
-        throw new TypeError(`vantaris: ${name} must be a letter`);
+      if (typeof value !== "string" || value.length !== 1 || value.charCodeAt(0) > 127) {
+        throw new TypeError(`vantaris: ${name} must be one ASCII letter`);
       }
       return value.charCodeAt(0);
     case "i":

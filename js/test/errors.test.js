@@ -61,6 +61,7 @@ test("line() refuses what is not an entry", () => {
     [{ ...entry, gamma: undefined }, TypeError], [{ ...entry, hasTotalPhase: 1 }, TypeError],
     [{ ...entry, weekday: 7 }, RangeError], [{ ...entry, weekday: -1 }, RangeError],
     [{ ...solarCanon(2000, 2000)[0], type: "TT" }, TypeError],
+    [{ ...solarCanon(2000, 2000)[0], type: "Ω" }, TypeError],
   ];
   for (const [value, error] of refused) {
     assert.throws(() => line(value), error, JSON.stringify(value));

@@ -1,9 +1,11 @@
 // The library's public API as WebAssembly exports, for lib/vantaris.js.
 //
 // An entry crosses as a row of doubles, one for each field of its kind's
-// table below, in the table's order; the loader reads the tables by name
-// (vantaris_fields) and makes its objects from them. A field added to an
-// entry is one line in its table, and one in lib/vantaris.d.ts.
+// table below, in the table's order. The loader's makers read the rows in the
+// same order, and it checks them against the tables' names
+// (vantaris_solar_fields, vantaris_lunar_fields) as it loads. A field added
+// to an entry is one line in its table here, one in lib/vantaris.js and one in
+// lib/vantaris.d.ts.
 //
 // A call that computes entries leaves them in one result: the rows, and how
 // many of them are solar and lunar, solar first. The result lives until the
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vantaris/canon.hpp"
@@ -62,6 +65,12 @@ field<Entry> letter(const char* name) {
           }};
 }
 
+// What an entry computes (a const member function): read, never set.
+template <typename Entry, auto function>
+field<Entry> computed(const char* name) {
+  return {name, 'n', [](const Entry& e) { return static_cast<double>((e.*function)()); }, nullptr};
+}
+
 // The fields both kinds begin with, in the header's order.
 template <typename Entry>
 std::vector<field<Entry>> moment_fields() {
@@ -78,8 +87,9 @@ std::vector<field<Entry>> moment_fields() {
       number<Entry, &canon_entry::delta_t>("deltaT"),
       number<Entry, &canon_entry::lunation>("lunation"),
       number<Entry, &canon_entry::gamma>("gamma"),
-      // Later: integer<Entry, &canon_entry::saros>("saros"), jdUt (computed),
-      // number<Entry, &canon_entry::latitude>("latitude"), "longitude".
+      // Later: integer<Entry, &canon_entry::saros>("saros"),
+      // computed<Entry, &canon_entry::jd_ut>("jdUt"),
+      // number<Entry, &canon_entry::latitude>("latitude"), and "longitude".
   };
 }
 
