@@ -13,6 +13,8 @@
 #             there import "vantaris" as a user's do
 #   page      js/site in Debian's headless Chromium through the DevTools
 #             protocol (tools/javascript/check_page.mjs)
+#   checks    js/wasm's C++ formatted, clang-tidy clean (findings as errors),
+#             and the build without a compiler warning
 #
 # Exit status 1 and what went wrong when a case fails.
 #
@@ -32,7 +34,11 @@ if [ "$major" -lt 20 ]; then
 fi
 
 echo "javascript: build"
-(cd js && npm run --silent build)
+(cd js && npm run --silent build) 2>&1 | tee "$root/build.log"
+if grep -q "warning:" "$root/build.log"; then
+  echo "check_javascript: the build warns" >&2
+  exit 1
+fi
 wasm_bytes=$(stat -c %s js/lib/vantaris.wasm)
 echo "javascript: lib/vantaris.wasm: $wasm_bytes bytes, $(gzip -9c js/lib/vantaris.wasm | wc -c) gzipped"
 
@@ -83,3 +89,11 @@ echo "javascript: installed: tsc --strict takes the types from the package's exp
 
 echo "javascript: page"
 node --experimental-websocket tools/javascript/check_page.mjs js/site "$@"
+
+echo "javascript: checks"
+clang-format --dry-run --Werror js/wasm/*.cpp js/wasm/*.hpp
+includes=(-Iinclude -Ijs)
+for room in js/build/rooms/*; do includes+=("-I$room"); done
+clang-tidy --quiet --header-filter='js/wasm/' js/wasm/*.cpp -- --target=wasm32-wasi -std=c++20 -fexceptions \
+  "${includes[@]}" >"$root/tidy.log" 2>&1 || { cat "$root/tidy.log"; exit 1; }
+echo "javascript: checks: js/wasm formatted, clang-tidy clean, built without a warning"

@@ -88,15 +88,18 @@ export async function launch({ width = 1200, height = 900 } = {}) {
   await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
   return {
     page,
-    close() {
+    // Asks the browser to close, stops it if it has not within 5 s, and
+    // removes its profile (its helpers may still be writing there).
+    async close() {
+      const ended = browser.exitCode !== null || browser.signalCode !== null ? Promise.resolve()
+        : new Promise((resolve) => browser.once("exit", resolve));
+      await Promise.race([protocol.send("Browser.close", {}).catch(() => {}),
+        new Promise((resolve) => setTimeout(resolve, 5000))]);
       protocol.close();
-      browser.kill();
-      return new Promise((resolve) => {
-        browser.once("exit", () => {
-          rmSync(profile, { recursive: true, force: true });
-          resolve();
-        });
-      });
+      const stop = setTimeout(() => browser.kill(), 5000);
+      await ended;
+      clearTimeout(stop);
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     },
   };
 }
