@@ -43,7 +43,8 @@ wasm_bytes=$(stat -c %s js/lib/vantaris.wasm)
 echo "javascript: lib/vantaris.wasm: $wasm_bytes bytes, $(gzip -9c js/lib/vantaris.wasm | wc -c) gzipped"
 
 echo "javascript: test"
-npm install --silent --no-save --prefix "$root/typescript" typescript >/dev/null
+# TypeScript 5, pinned by its major version: a new one does not change the check unannounced.
+npm install --silent --no-save --prefix "$root/typescript" typescript@5 >/dev/null
 tsc=$root/typescript/node_modules/.bin/tsc
 echo "javascript: TypeScript $("$tsc" --version)"
 (cd js && VANTARIS_TSC=$tsc npm test)
