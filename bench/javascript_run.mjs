@@ -20,7 +20,10 @@ import { launch, serve } from "../tools/javascript/chromium.mjs";
 import * as vantaris from "../js/lib/vantaris.js";
 
 const { values: options } = parseArgs({
-  options: { program: { type: "string", default: "build/bench/vantaris" }, repetitions: { type: "string", default: "31" } },
+  options: {
+    program: { type: "string", default: "build/bench/vantaris" },
+    repetitions: { type: "string", default: "31" },
+  },
 });
 const program = resolve(options.program);
 const repetitions = Number(options.repetitions);
@@ -53,7 +56,9 @@ function consoleRun() {
 // Measures, each run in Node.js and, as its source, in the page.
 const measures = {
   "`solarCanon`, then `lunarCanon`": (v) => [
-    v.solarCanon(v.canonFirstYear, v.canonLastYear), v.lunarCanon(v.canonFirstYear, v.canonLastYear)],
+    v.solarCanon(v.canonFirstYear, v.canonLastYear),
+    v.lunarCanon(v.canonFirstYear, v.canonLastYear),
+  ],
   "both canons, one pass (`canon`)": (v) => v.canon(v.canonFirstYear, v.canonLastYear),
   "`canon`, then every entry's `line`": (v) => {
     const both = v.canon(v.canonFirstYear, v.canonLastYear);
@@ -84,12 +89,14 @@ const times = { [consoleName]: [] };
 for (const name of Object.keys(measures)) {
   times[`Node.js ${process.versions.node}: ${name}`] = [];
 }
-const chromiumVersion = (await page.send("Browser.getVersion").catch(() => ({ product: "Chromium" }))).product;
+const chromiumVersion = (await page.send("Browser.getVersion").catch(() => ({ product: "Chromium" })))
+  .product;
 for (const name of Object.keys(measures)) {
   times[`${chromiumVersion.replace("/", " ")}: ${name}`] = [];
 }
 const names = Object.keys(times);
-for (let repetition = -1; repetition < repetitions; repetition++) { // the first is a warm-up
+for (let repetition = -1; repetition < repetitions; repetition++) {
+  // the first is a warm-up
   const took = [consoleRun(), ...Object.values(measures).map(timed), ...(await page.evaluate(inPage))];
   if (repetition >= 0) {
     took.forEach((t, i) => times[names[i]].push(t));
@@ -98,7 +105,10 @@ for (let repetition = -1; repetition < repetitions; repetition++) { // the first
 
 // The page's own figure, on a first load of the full span.
 await page.send("Page.navigate", { url: `${server.origin}/index.html?first=${first}&last=${last}` });
-await page.until(`document.body?.dataset.state === "ready" && location.search.includes("first=")`, "the full span");
+await page.until(
+  `document.body?.dataset.state === "ready" && location.search.includes("first=")`,
+  "the full span",
+);
 const shown = await page.evaluate(`document.querySelector("#status").textContent`);
 await chromium.close();
 server.close();
@@ -110,13 +120,17 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const medians = Object.fromEntries(names.map((name) => [name, median(times[name])]));
-console.log(`vantaris ${(await import("../js/package.json", { with: { type: "json" } })).default.version}, `
-  + `${repetitions} repetitions, medians`);
+console.log(
+  `vantaris ${(await import("../js/package.json", { with: { type: "json" } })).default.version}, ` +
+    `${repetitions} repetitions, medians`,
+);
 console.log();
 console.log("| Measure | Full span −2000..4000 | against the console run |");
 console.log("|---|---|---|");
 for (const name of names) {
-  console.log(`| ${name} | ${medians[name].toFixed(1)} ms | ${(medians[name] / medians[consoleName]).toFixed(2)} |`);
+  console.log(
+    `| ${name} | ${medians[name].toFixed(1)} ms | ${(medians[name] / medians[consoleName]).toFixed(2)} |`,
+  );
 }
 console.log();
 console.log(`The page, first load of the full span: "${shown}"`);

@@ -146,12 +146,16 @@ function lunarEntry(r, at) {
 // items where the type says what the double is ("i" an integer, "n" a number,
 // "b" a boolean, "c" a letter).
 function kindOf(kind, make, described) {
-  const fields = cString(described).split(" ").map((item) => {
-    const [name, type] = item.split(":");
-    return { name, type };
-  });
+  const fields = cString(described)
+    .split(" ")
+    .map((item) => {
+      const [name, type] = item.split(":");
+      return { name, type };
+    });
   const names = fields.map((f) => f.name).join(" ");
-  const made = Object.keys(make(new Float64Array(fields.length), 0)).slice(1).join(" ");
+  const made = Object.keys(make(new Float64Array(fields.length), 0))
+    .slice(1)
+    .join(" ");
   if (made !== names) {
     throw new Error(`vantaris: the module's ${kind} fields (${names}) are not this file's (${made})`);
   }

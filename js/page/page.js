@@ -20,7 +20,12 @@ const nextCount = 12;
 // ---- Types ------------------------------------------------------------------
 
 const solarTypes = {
-  T: "total", A: "annular", H: "hybrid", t: "total, not central", a: "annular, not central", p: "partial",
+  T: "total",
+  A: "annular",
+  H: "hybrid",
+  t: "total, not central",
+  a: "annular, not central",
+  p: "partial",
 };
 const lunarTypes = { T: "total", P: "partial", N: "penumbral" };
 
@@ -32,15 +37,25 @@ function lunarType(entry) {
 // The class of an eclipse: what the picture colours and the filter asks for.
 function classOf(entry) {
   if (entry.kind === "solar") {
-    return { T: "solar-total", t: "solar-total", A: "solar-annular", a: "solar-annular", H: "solar-hybrid",
-      p: "solar-partial" }[entry.type];
+    return {
+      T: "solar-total",
+      t: "solar-total",
+      A: "solar-annular",
+      a: "solar-annular",
+      H: "solar-hybrid",
+      p: "solar-partial",
+    }[entry.type];
   }
   return { T: "lunar-total", P: "lunar-partial", N: "lunar-penumbral" }[lunarType(entry)];
 }
 
 const classes = {
-  "solar-total": "solar total", "solar-annular": "solar annular", "solar-hybrid": "solar hybrid",
-  "solar-partial": "solar partial", "lunar-total": "lunar total", "lunar-partial": "lunar partial",
+  "solar-total": "solar total",
+  "solar-annular": "solar annular",
+  "solar-hybrid": "solar hybrid",
+  "solar-partial": "solar partial",
+  "lunar-total": "lunar total",
+  "lunar-partial": "lunar partial",
   "lunar-penumbral": "lunar penumbral",
 };
 
@@ -81,7 +96,11 @@ function inTimeOrder({ solar, lunar }) {
   let s = 0;
   let l = 0;
   while (s < solar.length || l < lunar.length) {
-    all.push(l >= lunar.length || (s < solar.length && solar[s].lunation < lunar[l].lunation) ? solar[s++] : lunar[l++]);
+    all.push(
+      l >= lunar.length || (s < solar.length && solar[s].lunation < lunar[l].lunation)
+        ? solar[s++]
+        : lunar[l++],
+    );
   }
   return all;
 }
@@ -141,15 +160,31 @@ function ticks(low, high, count) {
 function axes(drawing, xTicks, x, yTicks, y, xLabel, yLabel) {
   const group = svg("g", { class: "axes" });
   for (const value of yTicks) {
-    group.append(svg("line", { x1: margin.left, x2: width - margin.right, y1: y(value), y2: y(value), class: "grid" }));
+    group.append(
+      svg("line", { x1: margin.left, x2: width - margin.right, y1: y(value), y2: y(value), class: "grid" }),
+    );
     group.append(svg("text", { x: margin.left - 6, y: y(value) + 4, "text-anchor": "end" }, String(value)));
   }
   for (const value of xTicks) {
-    group.append(svg("text", { x: x(value), y: height - margin.bottom + 16, "text-anchor": "middle" }, String(value)));
+    group.append(
+      svg("text", { x: x(value), y: height - margin.bottom + 16, "text-anchor": "middle" }, String(value)),
+    );
   }
-  group.append(svg("text", { x: margin.left + plotWidth / 2, y: height - 4, "text-anchor": "middle" }, xLabel));
-  group.append(svg("text", { x: 12, y: margin.top + plotHeight / 2, "text-anchor": "middle",
-    transform: `rotate(-90 12 ${margin.top + plotHeight / 2})` }, yLabel));
+  group.append(
+    svg("text", { x: margin.left + plotWidth / 2, y: height - 4, "text-anchor": "middle" }, xLabel),
+  );
+  group.append(
+    svg(
+      "text",
+      {
+        x: 12,
+        y: margin.top + plotHeight / 2,
+        "text-anchor": "middle",
+        transform: `rotate(-90 12 ${margin.top + plotHeight / 2})`,
+      },
+      yLabel,
+    ),
+  );
   drawing.append(group);
 }
 
@@ -179,23 +214,36 @@ function gammaPicture(entries, shown) {
   const radius = entries.length > 600 ? 2 : 4;
   for (const entry of entries) {
     const attributes = { class: classOf(entry) };
-    const title = svg("title", {}, `${dateOf(entry)} ${entry.kind} ${classes[classOf(entry)]}, γ ${entry.gamma.toFixed(3)}`);
+    const title = svg(
+      "title",
+      {},
+      `${dateOf(entry)} ${entry.kind} ${classes[classOf(entry)]}, γ ${entry.gamma.toFixed(3)}`,
+    );
     let mark;
     if (entry.kind === "solar") {
       mark = svg("circle", { ...attributes, cx: x(yearsOf(entry)), cy: y(entry.gamma), r: radius });
     } else {
       const size = radius * 1.6;
-      mark = svg("rect", { ...attributes, x: x(yearsOf(entry)) - size / 2, y: y(entry.gamma) - size / 2,
-        width: size, height: size });
+      mark = svg("rect", {
+        ...attributes,
+        x: x(yearsOf(entry)) - size / 2,
+        y: y(entry.gamma) - size / 2,
+        width: size,
+        height: size,
+      });
     }
     mark.append(title);
     marks.append(mark);
   }
   drawing.append(marks);
   legend(drawing, shown);
-  return { drawing, caption: "γ, the shadow's least distance from the centre of the Earth (solar, ●) or of "
-    + "the Moon from the axis of the Earth's shadow (lunar, ■), against time: near 0 a central eclipse, "
-    + "beyond about ±1 a partial or penumbral one." };
+  return {
+    drawing,
+    caption:
+      "γ, the shadow's least distance from the centre of the Earth (solar, ●) or of " +
+      "the Moon from the axis of the Earth's shadow (lunar, ■), against time: near 0 a central eclipse, " +
+      "beyond about ±1 a partial or penumbral one.",
+  };
 }
 
 // How many eclipses of each class in each stretch of years: for long spans.
@@ -213,18 +261,36 @@ function countsPicture(entries, shown) {
   const most = Math.max(1, ...counts.map((bin) => shown.reduce((sum, c) => sum + bin[c], 0)));
   const x = (year) => margin.left + ((year - start) / (bins * binYears)) * plotWidth;
   const y = (count) => margin.top + plotHeight - (count / (most * 1.1)) * plotHeight;
-  axes(drawing, ticks(start, start + bins * binYears, 8), x, ticks(0, most * 1.1, 5), y, "year",
-    `eclipses in ${binYears} years`);
+  axes(
+    drawing,
+    ticks(start, start + bins * binYears, 8),
+    x,
+    ticks(0, most * 1.1, 5),
+    y,
+    "year",
+    `eclipses in ${binYears} years`,
+  );
   const bars = svg("g", { class: "marks" });
   counts.forEach((bin, b) => {
     let below = 0;
     for (const name of shown) {
       if (bin[name] > 0) {
         const x0 = x(start + b * binYears);
-        const bar = svg("rect", { class: name, x: x0 + 0.5, width: Math.max(1, x(start + (b + 1) * binYears) - x0 - 1),
-          y: y(below + bin[name]), height: y(below) - y(below + bin[name]) });
-        bar.append(svg("title", {}, `${start + b * binYears} to ${start + (b + 1) * binYears - 1}: `
-          + `${bin[name]} ${classes[name]}`));
+        const bar = svg("rect", {
+          class: name,
+          x: x0 + 0.5,
+          width: Math.max(1, x(start + (b + 1) * binYears) - x0 - 1),
+          y: y(below + bin[name]),
+          height: y(below) - y(below + bin[name]),
+        });
+        bar.append(
+          svg(
+            "title",
+            {},
+            `${start + b * binYears} to ${start + (b + 1) * binYears - 1}: ` +
+              `${bin[name]} ${classes[name]}`,
+          ),
+        );
         bars.append(bar);
         below += bin[name];
       }
@@ -240,7 +306,8 @@ function showPicture(entries, shown) {
     picture.hidden = true;
     return;
   }
-  const { drawing, caption } = entries.length <= 3000 ? gammaPicture(entries, shown) : countsPicture(entries, shown);
+  const { drawing, caption } =
+    entries.length <= 3000 ? gammaPicture(entries, shown) : countsPicture(entries, shown);
   picture.querySelector(".drawing").replaceChildren(drawing);
   picture.querySelector("figcaption").textContent = caption;
   picture.hidden = false;
@@ -251,8 +318,11 @@ function showPicture(entries, shown) {
 // A lunar eclipse's partial phase and totality, whole minutes.
 function durations(entry) {
   const minutes = (semiduration) => String(Math.round(2 * semiduration));
-  return entry.hasTotalPhase ? `${minutes(entry.partialSemiduration)} / ${minutes(entry.totalSemiduration)}`
-    : entry.hasPartialPhase ? minutes(entry.partialSemiduration) : "";
+  return entry.hasTotalPhase
+    ? `${minutes(entry.partialSemiduration)} / ${minutes(entry.totalSemiduration)}`
+    : entry.hasPartialPhase
+      ? minutes(entry.partialSemiduration)
+      : "";
 }
 
 function rowOf(entry) {
@@ -260,11 +330,15 @@ function rowOf(entry) {
   row.className = classOf(entry);
   const lunar = entry.kind === "lunar";
   const cells = [
-    dateOf(entry), timeOf(entry), entry.kind, lunar ? lunarTypes[lunarType(entry)] : solarTypes[entry.type],
+    dateOf(entry),
+    timeOf(entry),
+    entry.kind,
+    lunar ? lunarTypes[lunarType(entry)] : solarTypes[entry.type],
     entry.gamma.toFixed(3),
     lunar ? entry.umbralMagnitude.toFixed(3) : entry.type === "p" ? entry.magnitude.toFixed(3) : "",
     lunar ? durations(entry) : "",
-    entry.deltaT.toFixed(1), entry.lunation.toFixed(1),
+    entry.deltaT.toFixed(1),
+    entry.lunation.toFixed(1),
   ];
   for (const text of cells) {
     const cell = document.createElement("td");
@@ -302,10 +376,11 @@ function csvFile(entries) {
   }
   const names = Object.keys(entries[0]);
   return [names.join(","), ...entries.map((e) => names.map((n) => String(e[n])).join(","))]
-    .map((text) => `${text}\r\n`).join("");
+    .map((text) => `${text}\r\n`)
+    .join("");
 }
 
-function offerDownloads(both, first, last) {
+function offerDownloads(both) {
   const makers = {
     "eclsolar.txt": () => canonFile(solarHeaderLine, both.solar, document.querySelector("#headers").checked),
     "ecllunar.txt": () => canonFile(lunarHeaderLine, both.lunar, document.querySelector("#headers").checked),
@@ -314,12 +389,14 @@ function offerDownloads(both, first, last) {
   };
   for (const link of downloads.querySelectorAll("a[data-file]")) {
     const name = link.dataset.file;
-    link.download = name.replace(".", `_${first}_${last}.`);
+    link.download = name;
     link.onclick = () => {
       if (link.href.startsWith("blob:")) {
         URL.revokeObjectURL(link.href);
       }
-      link.href = URL.createObjectURL(new Blob([makers[name]()], { type: name.endsWith(".csv") ? "text/csv" : "text/plain" }));
+      link.href = URL.createObjectURL(
+        new Blob([makers[name]()], { type: name.endsWith(".csv") ? "text/csv" : "text/plain" }),
+      );
     };
   }
   downloads.hidden = false;
@@ -377,22 +454,30 @@ function show(params) {
       const start = performance.now();
       const both = canon(question.first, question.last);
       const took = performance.now() - start;
-      result = { both, entries: inTimeOrder(both).filter((e) => shown.includes(classOf(e))), took,
-        first: question.first, last: question.last };
+      result = {
+        both,
+        entries: inTimeOrder(both).filter((e) => shown.includes(classOf(e))),
+        took,
+        first: question.first,
+        last: question.last,
+      };
     }
   } catch (error) {
     refuse(error.message);
     return;
   }
   const { both, entries, took, first, last } = result;
-  const total = both.solar.length + both.lunar.length;
-  const what = question.type === "all" ? "eclipses" : `${question.type} eclipses`;
-  status.textContent = question.first === null
-    ? `The next ${count(entries.length, question.type === "all" ? "eclipse" : `${question.type} eclipse`)} from today, `
-      + `${new Date().toISOString().slice(0, 10)}. ${first} to ${last} computed in ${took.toFixed(1)} ms.`
-    : `${first} to ${last}: ${count(total, "eclipse")} computed in ${took.toFixed(1)} ms`
-      + (question.type === "all" ? "." : `; ${entries.length.toLocaleString("en")} ${what}.`);
-  offerDownloads(both, first, last);
+  const eclipses = count(both.solar.length + both.lunar.length, "eclipse");
+  const computed = `${first} to ${last}: ${eclipses} computed in ${took.toFixed(1)} ms`;
+  const kind = question.type === "all" ? "eclipse" : `${question.type} eclipse`;
+  if (question.first === null) {
+    const today = new Date().toISOString().slice(0, 10);
+    status.textContent = `The next ${count(entries.length, kind)} from today, ${today}. ${computed}.`;
+  } else {
+    status.textContent =
+      question.type === "all" ? `${computed}.` : `${computed}; ${count(entries.length, kind)}.`;
+  }
+  offerDownloads(both);
   showPicture(entries, shown);
   showTable(entries);
 }
@@ -412,7 +497,9 @@ form.addEventListener("submit", (event) => {
   show(params);
 });
 document.querySelector("#today").addEventListener("click", () => {
-  const params = new URLSearchParams(form.elements.type.value === "all" ? "" : `type=${form.elements.type.value}`);
+  const params = new URLSearchParams(
+    form.elements.type.value === "all" ? "" : `type=${form.elements.type.value}`,
+  );
   history.pushState(null, "", `?${params}`);
   show(params);
 });

@@ -7,7 +7,14 @@ import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
 import {
-  canon, canonFirstYear, canonLastYear, line, lunarCanon, lunarHeaderLine, solarCanon, solarHeaderLine,
+  canon,
+  canonFirstYear,
+  canonLastYear,
+  line,
+  lunarCanon,
+  lunarHeaderLine,
+  solarCanon,
+  solarHeaderLine,
 } from "vantaris";
 
 const data = new URL("../../tests/data/", import.meta.url);
@@ -20,10 +27,13 @@ function fileOf(header, entries) {
 
 // The frozen SHA-256 of each file, by name.
 const frozen = Object.fromEntries(
-  readFileSync(new URL("frozen_canon.sha256", data), "ascii").trim().split("\n").map((row) => {
-    const [digest, name] = row.split(/\s+/);
-    return [name, digest];
-  }),
+  readFileSync(new URL("frozen_canon.sha256", data), "ascii")
+    .trim()
+    .split("\n")
+    .map((row) => {
+      const [digest, name] = row.split(/\s+/);
+      return [name, digest];
+    }),
 );
 
 const sha256 = (text) => createHash("sha256").update(text, "latin1").digest("hex");
@@ -46,11 +56,16 @@ test("the span's ends and the constants", () => {
   assert.equal(canonFirstYear, -2000);
   assert.equal(canonLastYear, 4000);
   assert.equal(solarHeaderLine, "  Date      Dw Time UT Jul. day ET ET-UT  Meeus N Gamma    u    E Phase");
-  assert.equal(lunarHeaderLine,
-    "  Date      Dw Time UT Jul. day ET ET-UT  Meeus N Gamma PhPU   PhU   TTl TPU TU");
+  assert.equal(
+    lunarHeaderLine,
+    "  Date      Dw Time UT Jul. day ET ET-UT  Meeus N Gamma PhPU   PhU   TTl TPU TU",
+  );
   // 2000 alone leaves out the partial eclipse of 2000 December 25, a
   // lunation past the span's end.
   const solar2000 = solarCanon(2000, 2000);
-  assert.deepEqual(solar2000.map((e) => `${e.month}/${e.day}`), ["2/5", "7/1", "7/31"]);
+  assert.deepEqual(
+    solar2000.map((e) => `${e.month}/${e.day}`),
+    ["2/5", "7/1", "7/31"],
+  );
   assert.equal(solarCanon(2000, 2001)[3].day, 25);
 });

@@ -14,6 +14,7 @@ function tsc() {
 }
 
 test("vantaris.d.ts under tsc --strict", { skip: tsc() === null && "no tsc: set VANTARIS_TSC" }, () => {
-  execFileSync(tsc(), ["--project", fileURLToPath(new URL("types/tsconfig.json", import.meta.url))],
-    { stdio: "inherit" });
+  execFileSync(tsc(), ["--project", fileURLToPath(new URL("types/tsconfig.json", import.meta.url))], {
+    stdio: "inherit",
+  });
 });

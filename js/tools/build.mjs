@@ -31,14 +31,25 @@ const libraryRooms = { timescale: null, lunar: null, text: null, canon: ["record
 // -fexceptions only lets a throw compile: wasm/thrown.cpp is what a throw
 // does here.
 const flags = [
-  "--target=wasm32-wasi", "-std=c++20", "-O2", "-ffp-contract=off", "-fno-fast-math", "-fexceptions",
-  "-Wall", "-Wextra", "-Wpedantic", "-Wconversion", "-Wshadow",
+  "--target=wasm32-wasi",
+  "-std=c++20",
+  "-O2",
+  "-ffp-contract=off",
+  "-fno-fast-math",
+  "-fexceptions",
+  "-Wall",
+  "-Wextra",
+  "-Wpedantic",
+  "-Wconversion",
+  "-Wshadow",
   `-ffile-prefix-map=${root}=.`,
 ];
 
 async function roomSources(room) {
   const lists = await readFile(join(root, "CMakeLists.txt"), "utf8");
-  const found = lists.match(new RegExp(`vantaris_room\\(${room}\\s+SOURCES\\s+([^)]*?)(?:\\s+LINKS\\s[^)]*)?\\)`));
+  const found = lists.match(
+    new RegExp(`vantaris_room\\(${room}\\s+SOURCES\\s+([^)]*?)(?:\\s+LINKS\\s[^)]*)?\\)`),
+  );
   if (!found) {
     throw new Error(`build: no vantaris_room(${room} SOURCES ...) in CMakeLists.txt`);
   }
@@ -73,8 +84,10 @@ async function compiler() {
       // the next one
     }
   }
-  throw new Error("build: no clang found (Debian: apt-get install clang-14 lld-14 wasi-libc " +
-    "libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32)");
+  throw new Error(
+    "build: no clang found (Debian: apt-get install clang-14 lld-14 wasi-libc " +
+      "libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32)",
+  );
 }
 
 // Runs the jobs, at most width at a time.
@@ -116,12 +129,23 @@ async function main() {
 
   const objects = [];
   const width = Math.min(4, availableParallelism());
-  await inParallel(sources.map((source) => async () => objects.push(await compile(clang, includes, source))), width);
+  await inParallel(
+    sources.map((source) => async () => objects.push(await compile(clang, includes, source))),
+    width,
+  );
   objects.sort();
   const wasm = join(js, "lib", "vantaris.wasm");
   // A reactor: no main, its exports called after _initialize.
-  await run(clang, ["--target=wasm32-wasi", "-mexec-model=reactor", "-Wl,--strip-all", "-o", wasm, ...objects,
-    "-lc++", "-lc++abi"]);
+  await run(clang, [
+    "--target=wasm32-wasi",
+    "-mexec-model=reactor",
+    "-Wl,--strip-all",
+    "-o",
+    wasm,
+    ...objects,
+    "-lc++",
+    "-lc++abi",
+  ]);
 
   // The page: its own files, the module beside them, and the licence for the package.
   const site = join(js, "site");

@@ -30,14 +30,17 @@ function expectedRows(both, keep) {
 const tableRows = `[...document.querySelectorAll("#eclipses tbody tr")]
   .map((row) => row.cells[0].textContent + " " + row.cells[2].textContent)`;
 const fileOf = (header, entries, withHeader) =>
-  (withHeader ? [header, ...entries.map(vantaris.line)] : entries.map(vantaris.line)).map((l) => `${l}\r\n`).join("");
+  (withHeader ? [header, ...entries.map(vantaris.line)] : entries.map(vantaris.line))
+    .map((l) => `${l}\r\n`)
+    .join("");
 
 const server = await serve(site);
 const chromium = await launch();
 const { page } = chromium;
 const problems = [];
 page.on("Runtime.exceptionThrown", ({ exceptionDetails }) =>
-  problems.push(`exception: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`));
+  problems.push(`exception: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`),
+);
 page.on("Runtime.consoleAPICalled", ({ type, args }) => {
   if (type === "error" || type === "warning" || type === "assert") {
     problems.push(`console.${type}: ${args.map((a) => a.value ?? a.description).join(" ")}`);
@@ -59,17 +62,24 @@ for (const domain of ["Runtime", "Log", "Network", "Page"]) {
 
 async function open(query) {
   await page.send("Page.navigate", { url: `${server.origin}/index.html${query}` });
-  await page.until(`document.body?.dataset.state === "ready" && location.search === ${JSON.stringify(query)}`,
-    `ready for ${query}`);
+  await page.until(
+    `document.body?.dataset.state === "ready" && location.search === ${JSON.stringify(query)}`,
+    `ready for ${query}`,
+  );
 }
 
 const checks = {
   async "the table of 2024..2030"() {
     await open("?first=2024&last=2030");
-    assert.deepEqual(await page.evaluate(tableRows), expectedRows(vantaris.canon(2024, 2030), () => true));
-    assert.match(await page.evaluate(`document.querySelector("#status").textContent`),
-      /^2024 to 2030: \d+ eclipses computed in \d+\.\d ms\.$/);
-    assert.ok(await page.evaluate(`document.querySelectorAll("#picture svg .marks > *").length`) > 0);
+    assert.deepEqual(
+      await page.evaluate(tableRows),
+      expectedRows(vantaris.canon(2024, 2030), () => true),
+    );
+    assert.match(
+      await page.evaluate(`document.querySelector("#status").textContent`),
+      /^2024 to 2030: \d+ eclipses computed in \d+\.\d ms\.$/,
+    );
+    assert.ok((await page.evaluate(`document.querySelectorAll("#picture svg .marks > *").length`)) > 0);
   },
   async "the full span in the page gives the frozen canon files"() {
     const frozen = readFileSync(new URL("../../tests/data/frozen_canon.sha256", import.meta.url), "ascii");
@@ -101,10 +111,14 @@ const checks = {
     await page.evaluate(`document.addEventListener("click", (e) => e.preventDefault())`);
     for (const withHeader of [true, false]) {
       await page.evaluate(`document.querySelector("#headers").checked = ${withHeader}`);
-      assert.equal(await page.evaluate(download("eclsolar.txt")),
-        fileOf(vantaris.solarHeaderLine, both.solar, withHeader));
-      assert.equal(await page.evaluate(download("ecllunar.txt")),
-        fileOf(vantaris.lunarHeaderLine, both.lunar, withHeader));
+      assert.equal(
+        await page.evaluate(download("eclsolar.txt")),
+        fileOf(vantaris.solarHeaderLine, both.solar, withHeader),
+      );
+      assert.equal(
+        await page.evaluate(download("ecllunar.txt")),
+        fileOf(vantaris.lunarHeaderLine, both.lunar, withHeader),
+      );
     }
     const csv = (await page.evaluate(download("ecllunar.csv"))).split("\r\n");
     assert.equal(csv[0], Object.keys(both.lunar[0]).join(","));
@@ -112,15 +126,22 @@ const checks = {
   },
   async "a refused span shows the library's message"() {
     await open("?first=2000&last=1999");
-    assert.equal(await page.evaluate(`document.querySelector("#refusal").textContent`),
-      "vantaris: first year 2000 is after last year 1999 (both within -2000 to 4000)");
-    assert.deepEqual(await page.evaluate(`["#eclipses", "#picture", "#downloads"]
-      .map((shown) => getComputedStyle(document.querySelector(shown)).display)`), ["none", "none", "none"]);
+    assert.equal(
+      await page.evaluate(`document.querySelector("#refusal").textContent`),
+      "vantaris: first year 2000 is after last year 1999 (both within -2000 to 4000)",
+    );
+    assert.deepEqual(
+      await page.evaluate(`["#eclipses", "#picture", "#downloads"]
+      .map((shown) => getComputedStyle(document.querySelector(shown)).display)`),
+      ["none", "none", "none"],
+    );
   },
   async "without a span, the next eclipses from today"() {
     await open("");
     const today = new Date().toISOString().slice(0, 10);
-    const dates = await page.evaluate(`[...document.querySelectorAll("#eclipses tbody tr")].map((r) => r.cells[0].textContent)`);
+    const dates = await page.evaluate(
+      `[...document.querySelectorAll("#eclipses tbody tr")].map((r) => r.cells[0].textContent)`,
+    );
     assert.ok(dates.length > 0 && dates.every((date) => date >= today), dates.join(" "));
     assert.match(await page.evaluate(`document.querySelector("#status").textContent`), /from today/);
   },

@@ -9,8 +9,12 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 
 const types = {
-  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".svg": "image/svg+xml", ".png": "image/png",
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
 };
 
 // serve(folder): an HTTP server of the folder's files on 127.0.0.1; its
@@ -38,16 +42,24 @@ export async function serve(folder) {
 export async function launch({ width = 1200, height = 900 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "vantaris-chromium-"));
   const flags = [
-    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, "--remote-debugging-port=0",
+    "--headless",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    `--user-data-dir=${profile}`,
+    "--remote-debugging-port=0",
     `--window-size=${width},${height}`,
   ];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid?.() === 0) {
     flags.push("--no-sandbox");
   }
-  const browser = spawn(process.env.CHROMIUM ?? "chromium", [...flags, "about:blank"],
-    { stdio: ["ignore", "ignore", "pipe"] });
+  const browser = spawn(process.env.CHROMIUM ?? "chromium", [...flags, "about:blank"], {
+    stdio: ["ignore", "ignore", "pipe"],
+  });
   const endpoint = await new Promise((resolve, reject) => {
     let said = "";
     browser.stderr.on("data", (chunk) => {
@@ -57,7 +69,9 @@ export async function launch({ width = 1200, height = 900 } = {}) {
         resolve(found[1]);
       }
     });
-    browser.on("exit", (code) => reject(new Error(`chromium ended (status ${code}) before it listened:\n${said}`)));
+    browser.on("exit", (code) =>
+      reject(new Error(`chromium ended (status ${code}) before it listened:\n${said}`)),
+    );
   });
   const protocol = await connect(endpoint);
   const { targetId } = await protocol.send("Target.createTarget", { url: "about:blank" });
@@ -67,8 +81,11 @@ export async function launch({ width = 1200, height = 900 } = {}) {
     on: (method, listener) => protocol.on(method, listener, sessionId),
     // The value of an expression in the page, awaited.
     async evaluate(expression) {
-      const { result, exceptionDetails } = await page.send("Runtime.evaluate",
-        { expression, awaitPromise: true, returnByValue: true });
+      const { result, exceptionDetails } = await page.send("Runtime.evaluate", {
+        expression,
+        awaitPromise: true,
+        returnByValue: true,
+      });
       if (exceptionDetails) {
         throw new Error(`in the page: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
       }
@@ -85,16 +102,25 @@ export async function launch({ width = 1200, height = 900 } = {}) {
       throw new Error(`the page did not get ${what} within ${seconds} s`);
     },
   };
-  await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false });
+  await page.send("Emulation.setDeviceMetricsOverride", {
+    width,
+    height,
+    deviceScaleFactor: 1,
+    mobile: false,
+  });
   return {
     page,
     // Asks the browser to close, stops it if it has not within 5 s, and
     // removes its profile (its helpers may still be writing there).
     async close() {
-      const ended = browser.exitCode !== null || browser.signalCode !== null ? Promise.resolve()
-        : new Promise((resolve) => browser.once("exit", resolve));
-      await Promise.race([protocol.send("Browser.close", {}).catch(() => {}),
-        new Promise((resolve) => setTimeout(resolve, 5000))]);
+      const ended =
+        browser.exitCode !== null || browser.signalCode !== null
+          ? Promise.resolve()
+          : new Promise((resolve) => browser.once("exit", resolve));
+      await Promise.race([
+        protocol.send("Browser.close", {}).catch(() => {}),
+        new Promise((resolve) => setTimeout(resolve, 5000)),
+      ]);
       protocol.close();
       const stop = setTimeout(() => browser.kill(), 5000);
       await ended;

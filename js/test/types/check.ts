@@ -1,8 +1,15 @@
 // What tsc --strict accepts of vantaris.d.ts, and what it must refuse: each
 // line marked as an expected error is one the types have to catch.
 import {
-  canon, canonFirstYear, line, lunarCanon, solarCanon, solarHeaderLine,
-  type LunarCanonEntry, type SolarCanonEntry, type SolarEclipseType,
+  canon,
+  canonFirstYear,
+  line,
+  lunarCanon,
+  solarCanon,
+  solarHeaderLine,
+  type LunarCanonEntry,
+  type SolarCanonEntry,
+  type SolarEclipseType,
 } from "vantaris";
 
 const solar: SolarCanonEntry[] = solarCanon(canonFirstYear, 2030);
