@@ -15,7 +15,10 @@ test("the session of docs/javascript.md", () => {
   const folder = mkdtempSync(join(tmpdir(), "vantaris-session-"));
   try {
     const file = join(folder, "session.mjs");
-    writeFileSync(file, script.replace('from "vantaris"', `from "${new URL("../lib/vantaris.js", import.meta.url)}"`));
+    writeFileSync(
+      file,
+      script.replace('from "vantaris"', `from "${new URL("../lib/vantaris.js", import.meta.url)}"`),
+    );
     assert.equal(execFileSync(process.execPath, [file], { encoding: "utf8" }), printed);
   } finally {
     rmSync(folder, { recursive: true, force: true });
