@@ -84,8 +84,8 @@ EOF
 said=$(cd "$project" && node first.js)
 echo "javascript: installed: $said"
 [ "$said" = "16 solar and 15 lunar eclipses; the first:  2024/04/08 Mo 18:19.9 2460409.265   1.5   1537.0  0.345 -0.010 T" ]
-cp js/test/types/check.ts "$project/"
-(cd "$project" && "$tsc" --strict --noEmit --module node16 --moduleResolution node16 --target es2022 --types '' check.ts)
+cp js/test/types/check.ts js/test/types/tsconfig.json "$project/"
+(cd "$project" && "$tsc" --project tsconfig.json)
 echo "javascript: installed: tsc --strict takes the types from the package's exports"
 
 echo "javascript: page"
