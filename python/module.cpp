@@ -7,6 +7,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -428,6 +429,13 @@ void bind_entry(py::module_& module, const char* name, const char* doc) {
   entry.def("__repr__", [](const Entry& self) { return repr_of(self); });
   entry.def(py::pickle([](const Entry& self) { return state_of(self); },
                        [](const py::tuple& state) { return entry_of<Entry>(state); }));
+  // Protocols 0 and 1 would have copyreg call the base's constructor, which
+  // pybind11 classes do not have: every protocol reduces as 2 does.
+  entry.def("__reduce_ex__", [](const py::object& self, int protocol) {
+    return py::module_::import("builtins")
+        .attr("object")
+        .attr("__reduce_ex__")(self, std::max(protocol, 2));
+  });
   entry.attr("__module__") = "vantaris";
   allocate_checked(entry);
 }
