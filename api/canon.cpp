@@ -11,13 +11,14 @@
 #include <type_traits>
 #include <vector>
 
-#include "canon/candidates.hpp"
 #include "canon/records.hpp"
 #include "lunar/eclipse.hpp"
 #include "lunar/lunation.hpp"
 #include "lunar/saros.hpp"
 #include "lunar/span.hpp"
+#include "lunar/syzygy.hpp"
 #include "timescale/calendar.hpp"
+#include "timescale/event_time.hpp"
 
 namespace vantaris {
 
@@ -137,29 +138,46 @@ std::string without_line_end(const char* record, std::size_t length) {
 }
 
 // The eclipse of one syzygy as an entry, if it gives one: the program's
-// examination of the syzygy and its decision. The records are the caller's,
-// refilled.
+// examination of the syzygy and its decision, with its node test first and
+// the moment in UT for an eclipse only (the program's walk computes the full
+// elements of every syzygy and dates every candidate; neither depends on
+// anything else, so the entry is the same). The records are the
+// caller's, refilled.
 struct syzygy_records {
   syzygy_elements elements;
   event_time event;
 };
 
 std::optional<solar_canon_entry> solar_at(std::int32_t k, syzygy_records& records) {
-  if (examine_syzygy(k, 0, records.elements, records.event)) {
-    if (const std::optional<solar_eclipse> eclipse = solar_eclipse_of(records.elements)) {
-      return solar_entry(k, records.event, *eclipse);
-    }
+  if (!eclipse_possible_at(k, 0)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  compute_syzygy(k, 0, records.elements);
+  if (records.elements.eclipse_possible == 0) {
+    return std::nullopt;
+  }
+  const std::optional<solar_eclipse> eclipse = solar_eclipse_of(records.elements);
+  if (!eclipse) {
+    return std::nullopt;
+  }
+  compute_event_time(k, 0, records.elements.jde, records.event);
+  return solar_entry(k, records.event, *eclipse);
 }
 
 std::optional<lunar_canon_entry> lunar_at(std::int32_t k, syzygy_records& records) {
-  if (examine_syzygy(k, 2, records.elements, records.event)) {
-    if (const std::optional<lunar_eclipse> eclipse = lunar_eclipse_of(records.elements)) {
-      return lunar_entry(k, records.event, *eclipse);
-    }
+  if (!eclipse_possible_at(k, 2)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  compute_syzygy(k, 2, records.elements);
+  if (records.elements.eclipse_possible == 0) {
+    return std::nullopt;
+  }
+  const std::optional<lunar_eclipse> eclipse = lunar_eclipse_of(records.elements);
+  if (!eclipse) {
+    return std::nullopt;
+  }
+  compute_event_time(k, 2, records.elements.jde, records.event);
+  return lunar_entry(k, records.event, *eclipse);
 }
 
 // Stands for the kind of eclipse a walk does not look for: its syzygies are
@@ -325,11 +343,8 @@ void visit_canon(int first_year, int last_year, canon_visitor& visitor) {
 }
 
 double julian_day(int year, int month, int day, double hour) {
-  const std::string date =
-      std::to_string(year) + "/" + std::to_string(month) + "/" + std::to_string(day);
   if (month < 1 || month > 12) {
-    throw std::invalid_argument("vantaris: month " + std::to_string(month) +
-                                " is outside 1 to 12");
+    throw std::invalid_argument("vantaris: month " + std::to_string(month) + " is outside 1 to 12");
   }
   // The reform: Julian up to 1582 October 4, Gregorian from October 15.
   const int reform_year = 1582;
@@ -343,16 +358,16 @@ double julian_day(int year, int month, int day, double hour) {
                                 std::to_string(days_in_month(year, month, gregorian)) + ")");
   }
   if (!gregorian && year == reform_year && month == reform_month && day > 4) {
-    throw std::invalid_argument("vantaris: " + date +
+    throw std::invalid_argument("vantaris: " + std::to_string(year) + "/" + std::to_string(month) +
+                                "/" + std::to_string(day) +
                                 " is not a date: 1582 October 4 (Julian) is followed by October "
                                 "15 (Gregorian)");
   }
   if (!(hour >= 0.0 && hour < 24.0)) {
-    throw std::invalid_argument("vantaris: hour " + std::to_string(hour) +
-                                " is outside [0, 24)");
+    throw std::invalid_argument("vantaris: hour " + std::to_string(hour) + " is outside [0, 24)");
   }
-  const std::int64_t jdn = gregorian ? gregorian_date_to_jdn(year, month, day)
-                                     : julian_date_to_jdn(year, month, day);
+  const std::int64_t jdn =
+      gregorian ? gregorian_date_to_jdn(year, month, day) : julian_date_to_jdn(year, month, day);
   return (static_cast<double>(jdn) - 0.5) + hour / 24.0;
 }
 

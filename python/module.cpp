@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -138,8 +138,8 @@ struct field {
 
 // Whether a field is held in the entry, not computed from it.
 template <typename Entry, typename Member>
-constexpr bool is_held = !std::is_same_v<Member, computed<Entry>> &&
-                         !std::is_same_v<Member, ut_instant>;
+constexpr bool is_held =
+    !std::is_same_v<Member, computed<Entry>> && !std::is_same_v<Member, ut_instant>;
 
 // A field's value in an entry.
 template <typename Entry, typename Value>
@@ -364,7 +364,8 @@ Entry entry_of(const py::tuple& state) {
             if (at >= state.size()) {
               throw py::value_error("vantaris: an entry's state is a tuple of its fields");
             }
-            entry.*member = from_python<std::remove_reference_t<decltype(entry.*member)>>(state[at]);
+            entry.*member =
+                from_python<std::remove_reference_t<decltype(entry.*member)>>(state[at]);
             ++at;
           }
         },
@@ -449,7 +450,8 @@ py::list list_of(const std::vector<Entry>& entries) {
     throw py::error_already_set();
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    PyList_SET_ITEM(list.ptr(), static_cast<py::ssize_t>(i), entry_object(entries[i]).release().ptr());
+    PyList_SET_ITEM(list.ptr(), static_cast<py::ssize_t>(i),
+                    entry_object(entries[i]).release().ptr());
   }
   return list;
 }

@@ -130,9 +130,9 @@ constexpr std::int64_t floor_divide(std::int64_t n, std::int64_t d) {
 }
 
 constexpr std::int64_t julian_date_to_jdn(std::int64_t year, int month, int day) {
-  const int a = month <= 2 ? 1 : 0;                // January and February end the year before
-  const std::int64_t y = year + 4800 - a;          // March-based years since -4800
-  const std::int64_t m = month + 12 * a - 3;       // [0, 11], 0 March
+  const int a = month <= 2 ? 1 : 0;           // January and February end the year before
+  const std::int64_t y = year + 4800 - a;     // March-based years since -4800
+  const std::int64_t m = month + 12 * a - 3;  // [0, 11], 0 March
   return day + (153 * m + 2) / 5 + 365 * y + floor_divide(y, 4) - 32083;
 }
 
@@ -150,8 +150,8 @@ constexpr int days_in_month(std::int64_t year, int month, bool gregorian) {
   if (month != 2) {
     return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
   }
-  const bool leap = gregorian ? (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))
-                              : year % 4 == 0;
+  const bool leap =
+      gregorian ? (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) : year % 4 == 0;
   return leap ? 29 : 28;
 }
 

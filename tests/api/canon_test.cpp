@@ -183,8 +183,9 @@ TEST(Library, TypesAreTheLinesAndThePhases) {
   for (const vantaris::lunar_canon_entry& entry : canon.lunar) {
     const std::string line = entry.line();
     using type = vantaris::lunar_eclipse_type;
-    const type by_line = line.size() == 79 ? type::total : line.size() == 76 ? type::partial
-                                                                             : type::penumbral;
+    const type by_line = line.size() == 79   ? type::total
+                         : line.size() == 76 ? type::partial
+                                             : type::penumbral;
     const type by_flags = entry.has_total_phase     ? type::total
                           : entry.has_partial_phase ? type::partial
                                                     : type::penumbral;

@@ -32,15 +32,13 @@ struct dated_day {
 };
 
 const dated_day dated_days[] = {
-    {2000, 1, 1, 12.0, 2451545.0},
-    {1582, 10, 4, 0.0, 2299159.5},   // the last Julian day
+    {2000, 1, 1, 12.0, 2451545.0},  {1582, 10, 4, 0.0, 2299159.5},  // the last Julian day
     {1582, 10, 15, 0.0, 2299160.5},  // the first Gregorian day, the next
     {-4712, 1, 1, 12.0, 0.0},        // Julian: the epoch of the count
     {-2000, 2, 29, 0.0, 990616.5},   // a Julian leap day (JDN 990617)
     {1500, 2, 29, 0.0, 2268991.5},   // a leap day of the Julian calendar only
     {1700, 3, 1, 18.0, 2342032.25},  // Gregorian: 1700 has no February 29
-    {2000, 2, 29, 6.0, 2451603.75},
-    {4000, 12, 31, 0.0, 3182394.5},
+    {2000, 2, 29, 6.0, 2451603.75}, {4000, 12, 31, 0.0, 3182394.5},
 };
 
 TEST(LibraryInstants, JulianDayInTheCanonsCalendar) {
@@ -56,8 +54,8 @@ TEST(LibraryInstants, JulianDayInTheCanonsCalendar) {
 TEST(LibraryInstants, JulianDayOfEveryLineOfTheCanon) {
   const vantaris::eclipse_canon canon = vantaris::canon(-2000, 4000);
   const auto check = [](const vantaris::canon_entry& e) {
-    const double at = vantaris::julian_day(e.year, e.month, e.day,
-                                           e.hour + (e.minute + e.tenth / 10.0) / 60.0);
+    const double at =
+        vantaris::julian_day(e.year, e.month, e.day, e.hour + (e.minute + e.tenth / 10.0) / 60.0);
     ASSERT_LE(std::abs(at - e.jd_ut()), 3.0001 / 86400) << e.year << '/' << e.month << '/' << e.day;
   };
   for (const auto& e : canon.solar) {
@@ -107,7 +105,8 @@ TEST(LibraryInstants, RefusedDates) {
 // after t (next), or the last before it (previous).
 template <typename Entry>
 std::optional<Entry> next_in(const std::vector<Entry>& all, double t) {
-  const auto at = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.jd_ut() > t; });
+  const auto at =
+      std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.jd_ut() > t; });
   return at == all.end() ? std::nullopt : std::optional<Entry>(*at);
 }
 
@@ -122,8 +121,8 @@ template <typename Entry>
 void expect_same(const std::optional<Entry>& found, const std::optional<Entry>& wanted, double t) {
   ASSERT_EQ(found.has_value(), wanted.has_value()) << "at " << t;
   if (wanted) {
-    ASSERT_TRUE(same_entry(*found, *wanted)) << "at " << t << ": " << found->line() << " for "
-                                             << wanted->line();
+    ASSERT_TRUE(same_entry(*found, *wanted))
+        << "at " << t << ": " << found->line() << " for " << wanted->line();
   }
 }
 
@@ -132,7 +131,8 @@ void expect_same(const std::optional<Entry>& found, const std::optional<Entry>& 
 template <typename Entry>
 std::vector<double> instants_for(const std::vector<Entry>& all) {
   std::vector<double> instants;
-  std::mt19937_64 random(20240408);
+  instants.reserve(2000 + 3 * (all.size() / 97 + 1) + 20);
+  std::mt19937_64 random(20240408);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable draws
   std::uniform_real_distribution<double> over(all.front().jd_ut() - 400, all.back().jd_ut() + 400);
   for (int i = 0; i < 2000; ++i) {
     instants.push_back(over(random));
@@ -188,9 +188,9 @@ TEST(LibrarySearch, KnownNextEclipses) {
 }
 
 TEST(LibrarySearch, RefusedInstants) {
-  for (const double t : {std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity()}) {
+  for (const double t :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     EXPECT_THROW(vantaris::next_solar_eclipse(t), std::invalid_argument);
     EXPECT_THROW(vantaris::previous_solar_eclipse(t), std::invalid_argument);
     EXPECT_THROW(vantaris::next_lunar_eclipse(t), std::invalid_argument);

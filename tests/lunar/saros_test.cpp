@@ -27,14 +27,15 @@ TEST(Saros, EveryRowOfTheFiveMillenniumCanons) {
     std::int16_t phase;
     std::size_t rows;
   };
-  for (const catalogue c : {catalogue{"nasa_solar_5mcse.csv", 0, 11898},
-                            catalogue{"nasa_lunar_5mcle.csv", 2, 12064}}) {
+  for (const catalogue c :
+       {catalogue{"nasa_solar_5mcse.csv", 0, 11898}, catalogue{"nasa_lunar_5mcle.csv", 2, 12064}}) {
     SCOPED_TRACE(c.name);
     const std::vector<anchor_row> rows = anchor_rows(c.name);
     ASSERT_EQ(rows.size(), c.rows);
     for (const anchor_row& row : rows) {
       const auto k = static_cast<std::int32_t>(std::stol(row.at("luna")) + 1237);
-      ASSERT_EQ(saros_series(k, c.phase), std::stoi(row.at("saros"))) << "catalogue " << row.at("cat");
+      ASSERT_EQ(saros_series(k, c.phase), std::stoi(row.at("saros")))
+          << "catalogue " << row.at("cat");
     }
   }
 }
@@ -47,7 +48,8 @@ TEST(Saros, EveryRowOfTheLunarCatalogueOf1701To2200) {
   const double first = mean_syzygy_jde(0, 2);
   const double lunation = mean_syzygy_jde(1, 2) - first;
   for (const anchor_row& row : rows) {
-    const auto k = static_cast<std::int32_t>(std::lround((std::stod(row.at("jd_ut")) - first) / lunation));
+    const auto k =
+        static_cast<std::int32_t>(std::lround((std::stod(row.at("jd_ut")) - first) / lunation));
     ASSERT_EQ(saros_series(k, 2), std::stoi(row.at("saros"))) << row.at("ut_date");
   }
 }

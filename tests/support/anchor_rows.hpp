@@ -38,8 +38,13 @@ inline std::vector<anchor_row> anchor_rows(const std::string& name) {
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = csv_fields(line);
     if (fields.size() != columns.size()) {
-      throw std::runtime_error("anchors/" + name + ": a row of " + std::to_string(fields.size()) +
-                               " fields: " + line);
+      std::string message = "anchors/";
+      message += name;
+      message += ": a row of ";
+      message += std::to_string(fields.size());
+      message += " fields: ";
+      message += line;
+      throw std::runtime_error(message);
     }
     anchor_row& row = rows.emplace_back();
     for (std::size_t i = 0; i < columns.size(); ++i) {
