@@ -78,10 +78,11 @@ enum class lunar_eclipse_type : char {
   total = 'T',      // the umbra, wholly (has_total_phase)
 };
 
-// What both kinds of entry hold: the moment of greatest eclipse, gamma and the
-// saros series; the first are the columns both files have. The date and the time of day are
-// universal time, in the Julian calendar before 1582 October 15 and in the Gregorian from then on,
-// rounded to the nearest tenth of a minute.
+// What both kinds of entry hold: the moment of greatest eclipse and gamma,
+// the columns both files have, and the saros series. The date and the time
+// of day are universal time, in the Julian calendar before 1582 October 15
+// and in the Gregorian from then on, rounded to the nearest tenth of a
+// minute.
 struct canon_entry {
   int year = 0;           // astronomical year of the date, -2001 to 4000
   int month = 0;          // [1, 12]
