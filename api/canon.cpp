@@ -148,36 +148,33 @@ struct syzygy_records {
   event_time event;
 };
 
-std::optional<solar_canon_entry> solar_at(std::int32_t k, syzygy_records& records) {
-  if (!eclipse_possible_at(k, 0)) {
+// eclipse_at: the entry make(k, event, eclipse) of the eclipse decide(elements)
+// finds at syzygy (k, phase), if any.
+template <typename Entry, typename Eclipse>
+std::optional<Entry> eclipse_at(std::int32_t k, std::int16_t phase, syzygy_records& records,
+                                std::optional<Eclipse> (*decide)(const syzygy_elements&),
+                                Entry (*make)(std::int32_t, const event_time&, const Eclipse&)) {
+  if (!eclipse_possible_at(k, phase)) {
     return std::nullopt;
   }
-  compute_syzygy(k, 0, records.elements);
+  compute_syzygy(k, phase, records.elements);
   if (records.elements.eclipse_possible == 0) {
     return std::nullopt;
   }
-  const std::optional<solar_eclipse> eclipse = solar_eclipse_of(records.elements);
+  const std::optional<Eclipse> eclipse = decide(records.elements);
   if (!eclipse) {
     return std::nullopt;
   }
-  compute_event_time(k, 0, records.elements.jde, records.event);
-  return solar_entry(k, records.event, *eclipse);
+  compute_event_time(k, phase, records.elements.jde, records.event);
+  return make(k, records.event, *eclipse);
+}
+
+std::optional<solar_canon_entry> solar_at(std::int32_t k, syzygy_records& records) {
+  return eclipse_at(k, 0, records, &solar_eclipse_of, &solar_entry);
 }
 
 std::optional<lunar_canon_entry> lunar_at(std::int32_t k, syzygy_records& records) {
-  if (!eclipse_possible_at(k, 2)) {
-    return std::nullopt;
-  }
-  compute_syzygy(k, 2, records.elements);
-  if (records.elements.eclipse_possible == 0) {
-    return std::nullopt;
-  }
-  const std::optional<lunar_eclipse> eclipse = lunar_eclipse_of(records.elements);
-  if (!eclipse) {
-    return std::nullopt;
-  }
-  compute_event_time(k, 2, records.elements.jde, records.event);
-  return lunar_entry(k, records.event, *eclipse);
+  return eclipse_at(k, 2, records, &lunar_eclipse_of, &lunar_entry);
 }
 
 // Stands for the kind of eclipse a walk does not look for: its syzygies are

@@ -623,10 +623,19 @@ py::object search(double jd_ut, std::optional<Entry> (*find)(double)) {
   return found ? entry_object(*found) : py::none();
 }
 
-constexpr const char* search_rule =
-    "jd_ut is a Julian day of universal time (julian_day gives one), a float or an int; NaN\n"
-    "or an infinity raises ValueError. The canon is that of -2000..4000; the search costs a\n"
-    "few lunations and runs with the GIL released.";
+// def_search: a search of the library as a function of the module.
+template <typename Entry>
+void def_search(py::module_& module, const char* name, std::optional<Entry> (*find)(double),
+                const char* class_name, const char* what) {
+  const std::string doc = std::string(name) + "(jd_ut: float) -> " + class_name + " | None\n\n" +
+                          what +
+                          "\n\njd_ut is a Julian day of universal time (julian_day gives one), a "
+                          "float or an int;\nNaN or an infinity raises ValueError. The canon is "
+                          "that of -2000..4000; the search\ncosts a few lunations and runs with "
+                          "the GIL released.";
+  module.def(
+      name, [find](double jd_ut) { return search(jd_ut, find); }, py::arg("jd_ut"), doc.c_str());
+}
 
 // ---- Docstrings -----------------------------------------------------------------
 
@@ -771,40 +780,18 @@ PYBIND11_MODULE(_vantaris, module) {
           "the visit and comes out of it.",
           "It holds the GIL, as it calls into Python for every eclipse.")
           .c_str());
-  module.def(
-      "next_solar_eclipse",
-      [](double jd_ut) { return search(jd_ut, &vantaris::next_solar_eclipse); }, py::arg("jd_ut"),
-      (std::string("next_solar_eclipse(jd_ut: float) -> SolarCanonEntry | None\n\n"
-                   "The first solar eclipse of the canon whose jd_ut is after jd_ut; None after "
-                   "the last.\n\n") +
-       search_rule)
-          .c_str());
-  module.def(
-      "previous_solar_eclipse",
-      [](double jd_ut) { return search(jd_ut, &vantaris::previous_solar_eclipse); },
-      py::arg("jd_ut"),
-      (std::string("previous_solar_eclipse(jd_ut: float) -> SolarCanonEntry | None\n\n"
-                   "The last solar eclipse of the canon whose jd_ut is before jd_ut; None before "
-                   "the first.\n\n") +
-       search_rule)
-          .c_str());
-  module.def(
-      "next_lunar_eclipse",
-      [](double jd_ut) { return search(jd_ut, &vantaris::next_lunar_eclipse); }, py::arg("jd_ut"),
-      (std::string("next_lunar_eclipse(jd_ut: float) -> LunarCanonEntry | None\n\n"
-                   "The first lunar eclipse of the canon whose jd_ut is after jd_ut; None after "
-                   "the last.\n\n") +
-       search_rule)
-          .c_str());
-  module.def(
-      "previous_lunar_eclipse",
-      [](double jd_ut) { return search(jd_ut, &vantaris::previous_lunar_eclipse); },
-      py::arg("jd_ut"),
-      (std::string("previous_lunar_eclipse(jd_ut: float) -> LunarCanonEntry | None\n\n"
-                   "The last lunar eclipse of the canon whose jd_ut is before jd_ut; None before "
-                   "the first.\n\n") +
-       search_rule)
-          .c_str());
+  def_search(
+      module, "next_solar_eclipse", &vantaris::next_solar_eclipse, "SolarCanonEntry",
+      "The first solar eclipse of the canon whose jd_ut is after jd_ut; None after the last.");
+  def_search(module, "previous_solar_eclipse", &vantaris::previous_solar_eclipse, "SolarCanonEntry",
+             "The last solar eclipse of the canon whose jd_ut is before jd_ut; None before the "
+             "first.");
+  def_search(
+      module, "next_lunar_eclipse", &vantaris::next_lunar_eclipse, "LunarCanonEntry",
+      "The first lunar eclipse of the canon whose jd_ut is after jd_ut; None after the last.");
+  def_search(module, "previous_lunar_eclipse", &vantaris::previous_lunar_eclipse, "LunarCanonEntry",
+             "The last lunar eclipse of the canon whose jd_ut is before jd_ut; None before the "
+             "first.");
   module.def(
       "julian_day",
       [](int year, int month, int day, double hour) {
