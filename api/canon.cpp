@@ -236,32 +236,19 @@ double lunation_near(lunation_span canon, std::int16_t phase, double jd_ut) {
 // every eclipse it passes over lies before (after) the instant.
 constexpr std::int32_t search_margin = 2;
 
-// next_at: the first eclipse after jd_ut, from at(k, records) for each k.
+// search_from: the first eclipse after jd_ut (step +1) or the last before it
+// (step -1), from at(k, records) for each k, one lunation at a time.
 template <typename Entry>
-std::optional<Entry> next_at(double jd_ut, std::int16_t phase,
-                             std::optional<Entry> (*at)(std::int32_t, syzygy_records&)) {
-  const lunation_span canon = whole_canon();
-  const double near = lunation_near(canon, phase, checked_instant(jd_ut));
-  syzygy_records records;
-  for (auto k = std::max(canon.k_first, static_cast<std::int32_t>(near) - search_margin);
-       k < canon.k_last; ++k) {
-    if (std::optional<Entry> entry = at(k, records); entry && entry->jd_ut() > jd_ut) {
-      return entry;
-    }
-  }
-  return std::nullopt;
-}
-
-// previous_at: the last eclipse before jd_ut.
-template <typename Entry>
-std::optional<Entry> previous_at(double jd_ut, std::int16_t phase,
+std::optional<Entry> search_from(double jd_ut, std::int16_t phase, std::int32_t step,
                                  std::optional<Entry> (*at)(std::int32_t, syzygy_records&)) {
   const lunation_span canon = whole_canon();
-  const double near = lunation_near(canon, phase, checked_instant(jd_ut));
+  const auto near = static_cast<std::int32_t>(lunation_near(canon, phase, checked_instant(jd_ut)));
   syzygy_records records;
-  for (auto k = std::min(canon.k_last - 1, static_cast<std::int32_t>(near) + search_margin);
-       k >= canon.k_first; --k) {
-    if (std::optional<Entry> entry = at(k, records); entry && entry->jd_ut() < jd_ut) {
+  for (std::int32_t k = step > 0 ? std::max(canon.k_first, near - search_margin)
+                                 : std::min(canon.k_last - 1, near + search_margin);
+       k >= canon.k_first && k < canon.k_last; k += step) {
+    if (std::optional<Entry> entry = at(k, records);
+        entry && (step > 0 ? entry->jd_ut() > jd_ut : entry->jd_ut() < jd_ut)) {
       return entry;
     }
   }
@@ -369,19 +356,19 @@ double julian_day(int year, int month, int day, double hour) {
 }
 
 std::optional<solar_canon_entry> next_solar_eclipse(double jd_ut) {
-  return next_at(jd_ut, 0, &solar_at);
+  return search_from(jd_ut, 0, 1, &solar_at);
 }
 
 std::optional<solar_canon_entry> previous_solar_eclipse(double jd_ut) {
-  return previous_at(jd_ut, 0, &solar_at);
+  return search_from(jd_ut, 0, -1, &solar_at);
 }
 
 std::optional<lunar_canon_entry> next_lunar_eclipse(double jd_ut) {
-  return next_at(jd_ut, 2, &lunar_at);
+  return search_from(jd_ut, 2, 1, &lunar_at);
 }
 
 std::optional<lunar_canon_entry> previous_lunar_eclipse(double jd_ut) {
-  return previous_at(jd_ut, 2, &lunar_at);
+  return search_from(jd_ut, 2, -1, &lunar_at);
 }
 
 }  // namespace vantaris
