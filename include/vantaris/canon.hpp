@@ -299,8 +299,8 @@ VANTARIS_API double julian_day(int year, int month, int day, double hour = 0.0);
 //   jd_ut   double   days: a Julian day of universal time (julian_day)
 // Returned:
 //           std::optional   the first eclipse of the canon of -2000..4000
-//                           whose jd_ut() is strictly after jd_ut (next_) or
-//                           strictly before it (previous_), field for field
+//                           whose jd_ut() is strictly after jd_ut (next_),
+//                           or the last strictly before it (previous_), field for field
 //                           the entry solar_canon or lunar_canon gives;
 //                           std::nullopt when there is none (an instant after
 //                           the canon's last eclipse, before its first)
