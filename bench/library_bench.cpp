@@ -73,7 +73,29 @@ void library_canon_full_span_fresh_memory(benchmark::State& state) {
 }
 BENCHMARK(library_canon_full_span_fresh_memory)->Unit(benchmark::kMillisecond);
 
-// vantaris::solar_canon, then vantaris::lunar_canon: two passes.
+// vantaris::solar_canon alone: a pass over the new moons only.
+void library_solar_canon_full_span(benchmark::State& state) {
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    const std::vector<vantaris::solar_canon_entry> solar =
+        vantaris::solar_canon(first_year, last_year);
+    benchmark::DoNotOptimize(solar.data());
+    entries += solar.size();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(entries));
+}
+BENCHMARK(library_solar_canon_full_span)->Unit(benchmark::kMillisecond);
+
+// vantaris::next_solar_eclipse from 2027 January 1: a few lunations.
+void library_next_solar_eclipse(benchmark::State& state) {
+  const double from = vantaris::julian_day(2027, 1, 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(vantaris::next_solar_eclipse(from));
+  }
+}
+BENCHMARK(library_next_solar_eclipse)->Unit(benchmark::kMicrosecond);
+
+// vantaris::solar_canon, then vantaris::lunar_canon: a pass over each phase.
 void library_solar_then_lunar_canon_full_span(benchmark::State& state) {
   std::size_t entries = 0;
   for (auto _ : state) {

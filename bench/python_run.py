@@ -57,6 +57,9 @@ MEASURES = {
     "`solar_canon`, then `lunar_canon`": lambda: (vantaris.solar_canon(FIRST, LAST),
                                                   vantaris.lunar_canon(FIRST, LAST)),
     "both canons as tables, one pass (`canon_table`)": lambda: vantaris.canon_table(FIRST, LAST),
+    "`solar_canon_table` alone": lambda: vantaris.solar_canon_table(FIRST, LAST),
+    "`next_solar_eclipse` from 2027 January 1, 1,000 times": lambda: [
+        vantaris.next_solar_eclipse(2461406.5) for _ in range(1000)],
     "`solar_canon_table`, then `lunar_canon_table`": lambda: (
         vantaris.solar_canon_table(FIRST, LAST), vantaris.lunar_canon_table(FIRST, LAST)),
     "every entry's `line` as well (`canon`, then `e.line`)": lambda: [

@@ -19,39 +19,45 @@ void print_moment(const vantaris::canon_entry& eclipse) {
 
 void print_solar(const vantaris::solar_canon_entry& eclipse) {
   print_moment(eclipse);
+  using type = vantaris::solar_eclipse_type;
   const char* kind = "partial";
   switch (eclipse.type) {
-    case 'T':
+    case type::total:
       kind = "total";
       break;
-    case 'A':
+    case type::annular:
       kind = "annular";
       break;
-    case 'H':
+    case type::hybrid:
       kind = "hybrid";
       break;
-    case 't':
+    case type::noncentral_total:
       kind = "total, not central";
       break;
-    case 'a':
+    case type::noncentral_annular:
       kind = "annular, not central";
       break;
-    default:
-      std::printf("solar, partial, magnitude %.3f\n", eclipse.magnitude);
+    case type::partial:
+      std::printf("solar, partial, magnitude %.3f, saros %d\n", eclipse.magnitude, eclipse.saros);
       return;
   }
-  std::printf("solar, %s\n", kind);
+  std::printf("solar, %s, saros %d\n", kind, eclipse.saros);
 }
 
 void print_lunar(const vantaris::lunar_canon_entry& eclipse) {
   print_moment(eclipse);
-  if (eclipse.has_total_phase) {
-    std::printf("lunar, total, %.0f minutes of totality\n", 2 * eclipse.total_semiduration);
-  } else if (eclipse.has_partial_phase) {
-    std::printf("lunar, partial, magnitude %.3f\n", eclipse.umbral_magnitude);
-  } else {
-    std::printf("lunar, penumbral, magnitude %.3f\n", eclipse.penumbral_magnitude);
+  switch (eclipse.type) {
+    case vantaris::lunar_eclipse_type::total:
+      std::printf("lunar, total, %.0f minutes of totality", 2 * eclipse.total_semiduration);
+      break;
+    case vantaris::lunar_eclipse_type::partial:
+      std::printf("lunar, partial, magnitude %.3f", eclipse.umbral_magnitude);
+      break;
+    case vantaris::lunar_eclipse_type::penumbral:
+      std::printf("lunar, penumbral, magnitude %.3f", eclipse.penumbral_magnitude);
+      break;
   }
+  std::printf(", saros %d\n", eclipse.saros);
 }
 
 }  // namespace

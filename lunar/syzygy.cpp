@@ -22,14 +22,28 @@ constexpr double eclipse_limit_sine = 0.36;
 double sin_deg(double degrees) { return std::sin(degrees * degree_to_radian); }
 double cos_deg(double degrees) { return std::cos(degrees * degree_to_radian); }
 
+// k' of a syzygy, and F there, reduced.
+double lunation_of_phase(std::int32_t k, std::int16_t ph) {
+  return static_cast<double>(k) + 0.25 * ph;
+}
+double reduced_argument_of_latitude(double kp) {
+  return reduce_angle(moon_argument_of_latitude(kp), full_turn);
+}
+
 }  // namespace
+
+bool eclipse_possible_at(std::int32_t k, std::int16_t phase) {
+  const auto ph = static_cast<std::int16_t>(phase & 2);
+  return !(std::fabs(sin_deg(reduced_argument_of_latitude(lunation_of_phase(k, ph)))) >
+           eclipse_limit_sine);
+}
 
 void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& elements) {
   const auto ph = static_cast<std::int16_t>(phase & 2);
   const double mean_jde = mean_syzygy_jde(k, ph);
-  const double kp = static_cast<double>(k) + 0.25 * ph;
+  const double kp = lunation_of_phase(k, ph);
   const double t = kp / lunations_per_century;  // Julian centuries from 1900
-  const double f = reduce_angle(moon_argument_of_latitude(kp), full_turn);
+  const double f = reduced_argument_of_latitude(kp);
 
   elements.arg_latitude = f;
   elements.jde = mean_jde;

@@ -22,4 +22,12 @@ static_assert(jdn_to_julian_date(10037069) == calendar_date{22767, 12, 31});
 static_assert(jdn_to_gregorian_date(-1931305) == calendar_date{-10000, 3, 1});
 static_assert(jdn_to_gregorian_date(10036900) == calendar_date{22767, 12, 31});
 
+// The inverses at the same anchors, and at each end of the span's days.
+static_assert(julian_date_to_jdn(1582, 10, 4) == gregorian_reform_jdn - 1);
+static_assert(gregorian_date_to_jdn(1582, 10, 15) == gregorian_reform_jdn);
+static_assert(julian_date_to_jdn(-4712, 1, 1) == 0);
+static_assert(gregorian_date_to_jdn(-4713, 11, 24) == 0);
+static_assert(julian_date_to_jdn(-10000, 3, 1) == -1931382);
+static_assert(gregorian_date_to_jdn(22767, 12, 31) == 10036900);
+
 }  // namespace vantaris

@@ -110,4 +110,49 @@ constexpr calendar_date jdn_to_gregorian_date(std::int32_t jdn) {
   return calendar_detail::date_of_march_year_day(y, e);
 }
 
+// julian_date_to_jdn, gregorian_date_to_jdn: the Julian day number of a civil
+// date of the proleptic Julian or Gregorian calendar; the inverses of the two
+// conversions above.
+//
+// Given:
+//   year   int64_t   astronomical year, any
+//   month  int       [1, 12]
+//   day    int       [1, days_in_month(year, month, ...)]
+// Returned:
+//          int64_t   the day's number (JDN 0 is Julian -4712 January 1)
+//
+// Notes:
+// 1. Counted from March 1 of the year -4800, so that the leap day ends the
+//    year; the divisions are floor divisions, also for the years before
+//    -4800, so every year of 64 bits whose day count fits gives its day.
+constexpr std::int64_t floor_divide(std::int64_t n, std::int64_t d) {
+  return n / d - (n % d != 0 && (n < 0) != (d < 0) ? 1 : 0);
+}
+
+constexpr std::int64_t julian_date_to_jdn(std::int64_t year, int month, int day) {
+  const int a = month <= 2 ? 1 : 0;           // January and February end the year before
+  const std::int64_t y = year + 4800 - a;     // March-based years since -4800
+  const std::int64_t m = month + 12 * a - 3;  // [0, 11], 0 March
+  return day + (153 * m + 2) / 5 + 365 * y + floor_divide(y, 4) - 32083;
+}
+
+constexpr std::int64_t gregorian_date_to_jdn(std::int64_t year, int month, int day) {
+  const int a = month <= 2 ? 1 : 0;
+  const std::int64_t y = year + 4800 - a;
+  const std::int64_t m = month + 12 * a - 3;
+  return day + (153 * m + 2) / 5 + 365 * y + floor_divide(y, 4) - floor_divide(y, 100) +
+         floor_divide(y, 400) - 32045;
+}
+
+// days_in_month: the length of a month of the Julian (gregorian false) or the
+// Gregorian calendar; month in [1, 12].
+constexpr int days_in_month(std::int64_t year, int month, bool gregorian) {
+  if (month != 2) {
+    return month == 4 || month == 6 || month == 9 || month == 11 ? 30 : 31;
+  }
+  const bool leap =
+      gregorian ? (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) : year % 4 == 0;
+  return leap ? 29 : 28;
+}
+
 }  // namespace vantaris

@@ -3,13 +3,13 @@
 #
 #   static     a release build installed into a prefix: the header, the
 #              library, the CMake package and vantaris.pc where GNUInstallDirs
-#              puts them; examples/ built there with find_package(vantaris 1
+#              puts them; examples/ built there with find_package(vantaris 2
 #              CONFIG REQUIRED) and with pkg-config, each run and its output
 #              compared with examples/eclipses_2024_2030.txt; the installed
 #              tree moved elsewhere and both again; find_package with other
-#              versions (1.0 found, 0 and 2 not: SameMajorVersion)
-#   shared     the same with BUILD_SHARED_LIBS=ON: SONAME libvantaris.so.1,
-#              the links libvantaris.so -> .so.1 -> .so.1.0.0, exported the
+#              versions (2.0 found, 1 and 3 not: SameMajorVersion)
+#   shared     the same with BUILD_SHARED_LIBS=ON: SONAME libvantaris.so.2,
+#              the links libvantaris.so -> .so.2 -> .so.2.0.0, exported the
 #              public API and nothing else, the example linked to it
 #   parent     a parent project (C++17, BUILD_TESTING on) that takes vantaris
 #              with add_subdirectory, and one with FetchContent from this
@@ -134,7 +134,7 @@ find_package(vantaris ${WANTED} CONFIG)
 message(STATUS "found: ${vantaris_FOUND} ${vantaris_VERSION}")
 EOF
 before=$status
-for case in 1:1 1.0:1 0:0 2:0; do
+for case in 2:1 2.0:1 1:0 3:0; do
   asked=${case%:*} found=${case#*:}
   line=$(cmake -S "$root/versions" -B "$root/versions/build-$asked" -DWANTED="$asked" \
     -DCMAKE_PREFIX_PATH="$root/moved-prefix" 2>&1 | grep -- '-- found:' || true)
@@ -144,31 +144,38 @@ for case in 1:1 1.0:1 0:0 2:0; do
   esac
 done
 [ $status -ne $before ] ||
-  echo "versions: find_package(vantaris 1) and (vantaris 1.0) find $version; 0 and 2 do not"
+  echo "versions: find_package(vantaris 2) and (vantaris 2.0) find $version; 1 and 3 do not"
 
 # The shared library.
 libdir=$(install_build shared -DBUILD_SHARED_LIBS=ON)
 prefix=$root/shared-prefix
-links="$(readlink "$prefix/$libdir/libvantaris.so") $(readlink "$prefix/$libdir/libvantaris.so.1")"
-[ "$links" = "libvantaris.so.1 libvantaris.so.$version" ] ||
-  fail shared "libvantaris.so and libvantaris.so.1 lead to $links"
+links="$(readlink "$prefix/$libdir/libvantaris.so") $(readlink "$prefix/$libdir/libvantaris.so.2")"
+[ "$links" = "libvantaris.so.2 libvantaris.so.$version" ] ||
+  fail shared "libvantaris.so and libvantaris.so.2 lead to $links"
 soname=$(readelf -dW "$prefix/$libdir/libvantaris.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = libvantaris.so.1 ] || fail shared "SONAME \"$soname\""
-api="vantaris::canon(int, int)
-vantaris::lunar_canon(int, int)
-vantaris::lunar_canon_entry::line[abi:cxx11]() const
-vantaris::solar_canon(int, int)
-vantaris::solar_canon_entry::line[abi:cxx11]() const
-vantaris::visit_canon(int, int, vantaris::canon_visitor&)"
-exported=$(nm -D --defined-only "$prefix/$libdir/libvantaris.so.$version" | cut -d' ' -f3- | c++filt | sort)
+[ "$soname" = libvantaris.so.2 ] || fail shared "SONAME \"$soname\""
+api="VANTARIS_2
+vantaris::canon(int, int)@@VANTARIS_2
+vantaris::julian_day(int, int, int, double)@@VANTARIS_2
+vantaris::lunar_canon(int, int)@@VANTARIS_2
+vantaris::lunar_canon_entry::line[abi:cxx11]() const@@VANTARIS_2
+vantaris::next_lunar_eclipse(double)@@VANTARIS_2
+vantaris::next_solar_eclipse(double)@@VANTARIS_2
+vantaris::previous_lunar_eclipse(double)@@VANTARIS_2
+vantaris::previous_solar_eclipse(double)@@VANTARIS_2
+vantaris::solar_canon(int, int)@@VANTARIS_2
+vantaris::solar_canon_entry::line[abi:cxx11]() const@@VANTARIS_2
+vantaris::visit_canon(int, int, vantaris::canon_visitor&)@@VANTARIS_2"
+exported=$(nm -D --defined-only --with-symbol-versions "$prefix/$libdir/libvantaris.so.$version" |
+  cut -d' ' -f3- | c++filt | LC_ALL=C sort)
 if [ "$exported" = "$api" ]; then
   echo "shared: SONAME $soname, $(echo "$exported" | wc -l) symbols exported, the public API"
 else
   fail shared "exported: $(diff <(echo "$api") <(echo "$exported") | tr '\n' ' ')"
 fi
 with_cmake shared-cmake "$prefix"
-readelf -dW "$root/shared-cmake/eclipses" | grep -q 'NEEDED.*\[libvantaris\.so\.1\]' ||
-  fail shared-cmake "the example does not load libvantaris.so.1"
+readelf -dW "$root/shared-cmake/eclipses" | grep -q 'NEEDED.*\[libvantaris\.so\.2\]' ||
+  fail shared-cmake "the example does not load libvantaris.so.2"
 with_pkg_config shared-pkg-config "$prefix" "$libdir"
 
 # parent HOW: a parent project that takes vantaris by HOW (add_subdirectory

@@ -8,9 +8,25 @@
 // eclipse decided from gamma and u, its moment in universal time.
 #pragma once
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+// The library's version, that of its CMake package and of vantaris.pc. The
+// major number changes with every change that breaks a program built
+// against an earlier one, in its source or in its binary (the soname is
+// libvantaris.so.<major>).
+//
+// The ABI rule: the entries are aggregates returned by value and read by
+// their users' own code, so their layout is part of the binary interface. A
+// field added to an entry, removed or moved, or a changed type, is a new
+// major version; so is a function whose signature changes. A function added
+// beside the others is a new minor version.
+#define VANTARIS_VERSION_MAJOR 2
+#define VANTARIS_VERSION_MINOR 0
+#define VANTARIS_VERSION_PATCH 0
 
 // VANTARIS_API: what the library exports. A shared library built with hidden
 // visibility exports these and nothing else; on Windows its users define
@@ -41,10 +57,32 @@ inline constexpr char solar_header_line[] =
 inline constexpr char lunar_header_line[] =
     "  Date      Dw Time UT Jul. day ET ET-UT  Meeus N Gamma PhPU   PhU   TTl TPU TU";
 
+// The kinds of solar eclipse. Each value is the letter of the line's E
+// column, so static_cast<char>(type) is that letter.
+enum class solar_eclipse_type : char {
+  total = 'T',               // the umbra reaches the Earth, its axis too
+  annular = 'A',             // the antumbra reaches the Earth, its axis too
+  hybrid = 'H',              // annular-total: total along part of the central line
+  noncentral_total = 't',    // the umbra touches the Earth, its axis misses it
+  noncentral_annular = 'a',  // the antumbra touches the Earth, its axis misses it
+  partial = 'p',             // only the penumbra reaches the Earth
+};
+
+// The kinds of lunar eclipse, by the deepest shadow the Moon enters, with the
+// letters of NASA's catalogues. The line has no letter: a penumbral
+// eclipse's line ends after TTl, a partial one's after TPU, a total one's
+// after TU.
+enum class lunar_eclipse_type : char {
+  penumbral = 'N',  // the penumbra only
+  partial = 'P',    // the umbra, in part (has_partial_phase, not has_total_phase)
+  total = 'T',      // the umbra, wholly (has_total_phase)
+};
+
 // What both kinds of entry hold: the moment of greatest eclipse and gamma,
-// the columns both files have. The date and the time of day are universal
-// time, in the Julian calendar before 1582 October 15 and in the Gregorian
-// from then on, rounded to the nearest tenth of a minute.
+// the columns both files have, and the saros series. The date and the time
+// of day are universal time, in the Julian calendar before 1582 October 15
+// and in the Gregorian from then on, rounded to the nearest tenth of a
+// minute.
 struct canon_entry {
   int year = 0;           // astronomical year of the date, -2001 to 4000
   int month = 0;          // [1, 12]
@@ -60,16 +98,25 @@ struct canon_entry {
   double gamma = 0.0;     // Earth radii, signed, positive north: least distance of the
                           // shadow axis from the Earth's centre (solar) or of the Moon's
                           // centre from the axis of the Earth's shadow (lunar)
+  int saros = 0;          // the saros series, in the numbering of NASA's Five Millennium
+                          // Canons (solar and lunar series are counted apart); not in
+                          // the line
+
+  // jd_ut: the instant of greatest eclipse as a Julian day of universal time.
+  //
+  // Returned:
+  //   double   days: jde - delta_t / 86400, unrounded (the line's date and
+  //            time are this instant rounded to a tenth of a minute)
+  double jd_ut() const { return jde - delta_t / 86400.0; }
 };
 
 // A solar eclipse: a line of "eclsolar.txt".
 struct solar_canon_entry : canon_entry {
-  char type = 0;           // 'T' total, 'A' annular, 'H' hybrid (annular-total),
-                           // 't' total and 'a' annular but not central, 'p' partial
+  solar_eclipse_type type = solar_eclipse_type::partial;  // the E column
   double u = 0.0;          // Earth radii: radius of the Moon's umbral cone on the
                            // fundamental plane; negative: the umbra reaches the Earth
-  double magnitude = 0.0;  // for 'p', the fraction of the Sun's diameter covered at
-                           // greatest eclipse; 0 for every other type
+  double magnitude = 0.0;  // for partial, the fraction of the Sun's diameter
+                           // covered at greatest eclipse; 0 for every other type
 
   // line: the entry's line of "eclsolar.txt", without its CR LF.
   //
@@ -85,6 +132,7 @@ struct solar_canon_entry : canon_entry {
 
 // A lunar eclipse: a line of "ecllunar.txt".
 struct lunar_canon_entry : canon_entry {
+  lunar_eclipse_type type = lunar_eclipse_type::penumbral;  // agrees with the two flags
   double penumbral_magnitude = 0.0;     // fraction of the Moon's diameter in the penumbra, > 0
   double umbral_magnitude = 0.0;        // in the umbra; negative for a penumbral eclipse
   double penumbral_semiduration = 0.0;  // minutes: half the time in the penumbra
@@ -136,7 +184,7 @@ struct eclipse_canon {
 };
 
 // canon: solar_canon and lunar_canon of the same span, in one pass over its
-// lunations (about the time of one of them).
+// lunations.
 //
 // Given:
 //   first_year  int   as solar_canon
@@ -148,11 +196,12 @@ struct eclipse_canon {
 // 1. As solar_canon.
 VANTARIS_API eclipse_canon canon(int first_year, int last_year);
 
-// What visit_canon hands the eclipses to.
+// What visit_canon hands the eclipses to. Each call returns whether the visit
+// goes on: false ends it after that eclipse.
 class canon_visitor {
  public:
-  virtual void solar(const solar_canon_entry& entry) = 0;
-  virtual void lunar(const lunar_canon_entry& entry) = 0;
+  virtual bool solar(const solar_canon_entry& entry) = 0;
+  virtual bool lunar(const lunar_canon_entry& entry) = 0;
 
  protected:
   canon_visitor() = default;
@@ -162,31 +211,44 @@ class canon_visitor {
 };
 
 // visit_canon: every eclipse of a span, solar and lunar in one sequence, as
-// the program finds them, without storing them.
+// the program finds them, without storing them, until the visitor says stop.
 //
 // Given:
 //   first_year  int             as solar_canon
 //   last_year   int             as solar_canon
 //   visitor     canon_visitor   solar(entry) for each solar eclipse, lunar(entry)
-//                               for each lunar one
+//                               for each lunar one; false from either ends the visit
 //
 // Notes:
 // 1. The order is that of the syzygies, lunation by lunation, the new moon
 //    before the full moon, which is the order of time.
 // 2. Nothing is allocated. An entry lives for the length of its call.
-// 3. An exception from the visitor ends the visit and leaves it; otherwise
+// 3. A visit that is ended computes nothing more: stopping at the first
+//    eclipse after a date costs the lunations up to it.
+// 4. An exception from the visitor ends the visit and leaves it; otherwise
 //    as solar_canon (the span, the exceptions, threads).
 VANTARIS_API void visit_canon(int first_year, int last_year, canon_visitor& visitor);
 
 namespace detail {
+
+// What a callable's result says: a void callable never stops the visit.
+template <typename Callable, typename Entry>
+bool goes_on(Callable& callable, const Entry& entry) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Callable&, const Entry&>>) {
+    callable(entry);
+    return true;
+  } else {
+    return static_cast<bool>(callable(entry));
+  }
+}
 
 // A canon_visitor that calls two callables.
 template <typename Solar, typename Lunar>
 class callable_visitor final : public canon_visitor {
  public:
   callable_visitor(Solar& on_solar, Lunar& on_lunar) : on_solar_(on_solar), on_lunar_(on_lunar) {}
-  void solar(const solar_canon_entry& entry) override { on_solar_(entry); }
-  void lunar(const lunar_canon_entry& entry) override { on_lunar_(entry); }
+  bool solar(const solar_canon_entry& entry) override { return goes_on(on_solar_, entry); }
+  bool lunar(const lunar_canon_entry& entry) override { return goes_on(on_lunar_, entry); }
 
  private:
   Solar& on_solar_;
@@ -196,12 +258,63 @@ class callable_visitor final : public canon_visitor {
 }  // namespace detail
 
 // visit_canon: the same with two callables, on_solar(const solar_canon_entry&)
-// and on_lunar(const lunar_canon_entry&).
+// and on_lunar(const lunar_canon_entry&). A callable that returns bool (or
+// what converts to it) ends the visit with false; one that returns void
+// never does.
 template <typename Solar, typename Lunar>
 void visit_canon(int first_year, int last_year, Solar&& on_solar, Lunar&& on_lunar) {
   detail::callable_visitor<std::remove_reference_t<Solar>, std::remove_reference_t<Lunar>> visitor(
       on_solar, on_lunar);
   visit_canon(first_year, last_year, static_cast<canon_visitor&>(visitor));
 }
+
+// julian_day: the Julian day of a moment of a civil date, in the canon's
+// calendar.
+//
+// Given:
+//   year   int      astronomical year (0 is 1 BC, -2000 is 2001 BC), any int
+//   month  int      [1, 12]
+//   day    int      [1, the month's length]
+//   hour   double   hours since the day's midnight, [0, 24)
+// Returned:
+//          double   days: the Julian day (noon epoch), of whatever time scale
+//                   the hour is counted in; universal time gives what
+//                   jd_ut() and the searches below take
+//
+// Notes:
+// 1. The Julian calendar before 1582 October 15, the Gregorian from that day
+//    on, as the canon's dates: julian_day(1582, 10, 4) is 2299159.5,
+//    julian_day(1582, 10, 15) 2299160.5, julian_day(2000, 1, 1, 12) 2451545.0.
+// 2. Throws std::invalid_argument for a date that is not one of that
+//    calendar (a month outside [1, 12], a day past the month's end, 1582
+//    October 5 to 14, which neither calendar has as the canon counts) or an
+//    hour outside [0, 24), NaN included; its what() says which.
+VANTARIS_API double julian_day(int year, int month, int day, double hour = 0.0);
+
+// next_solar_eclipse, previous_solar_eclipse, next_lunar_eclipse,
+// previous_lunar_eclipse: the eclipse of the canon nearest an instant, after
+// or before it.
+//
+// Given:
+//   jd_ut   double   days: a Julian day of universal time (julian_day)
+// Returned:
+//           std::optional   the first eclipse of the canon of -2000..4000
+//                           whose jd_ut() is strictly after jd_ut (next_),
+//                           or the last strictly before it (previous_), field for field
+//                           the entry solar_canon or lunar_canon gives;
+//                           std::nullopt when there is none (an instant after
+//                           the canon's last eclipse, before its first)
+//
+// Notes:
+// 1. The canon is solar_canon(canon_first_year, canon_last_year): its first
+//    solar eclipse is that of -2001 December 28 (see solar_canon, note 1).
+// 2. Costs a few lunations, not a span: the search begins two lunations
+//    before (after) the instant and steps one lunation at a time.
+// 3. Throws std::invalid_argument for a NaN or infinite instant. Threads as
+//    solar_canon.
+VANTARIS_API std::optional<solar_canon_entry> next_solar_eclipse(double jd_ut);
+VANTARIS_API std::optional<solar_canon_entry> previous_solar_eclipse(double jd_ut);
+VANTARIS_API std::optional<lunar_canon_entry> next_lunar_eclipse(double jd_ut);
+VANTARIS_API std::optional<lunar_canon_entry> previous_lunar_eclipse(double jd_ut);
 
 }  // namespace vantaris

@@ -3,12 +3,16 @@
 The eclipses the vantaris program writes to eclsolar.txt and ecllunar.txt,
 computed by its own library, as entries (solar_canon, lunar_canon, canon),
 as NumPy structured arrays (solar_canon_table, lunar_canon_table,
-canon_table), or handed one by one to two callables (visit_canon). Each
-entry's line is its line of the file, byte for byte.
+canon_table), or handed one by one to two callables (visit_canon); the
+eclipse nearest an instant (next_solar_eclipse, previous_solar_eclipse,
+next_lunar_eclipse, previous_lunar_eclipse) and the instant of a date
+(julian_day). Each entry's line is its line of the file, byte for byte.
 
 >>> import vantaris
 >>> [e.line for e in vantaris.solar_canon(1999, 1999)][1]
 ' 1999/08/11 We 11:03.4 2451401.961   1.1   1232.0  0.507 -0.004 T'
+>>> vantaris.next_solar_eclipse(vantaris.julian_day(2024, 4, 1)).saros
+139
 """
 
 from __future__ import annotations
@@ -16,16 +20,21 @@ from __future__ import annotations
 from typing import TYPE_CHECKING, List, NamedTuple
 
 from ._vantaris import (
+    CanonEntry,
+    LunarCanonEntry,
+    SolarCanonEntry,
     __version__,
-    canon_entry,
     canon_first_year,
     canon_last_year,
+    julian_day,
     lunar_canon,
-    lunar_canon_entry,
     lunar_canon_table,
     lunar_header_line,
+    next_lunar_eclipse,
+    next_solar_eclipse,
+    previous_lunar_eclipse,
+    previous_solar_eclipse,
     solar_canon,
-    solar_canon_entry,
     solar_canon_table,
     solar_header_line,
     visit_canon,
@@ -37,6 +46,11 @@ if TYPE_CHECKING:
 
 __all__ = [
     "__version__",
+    "CanonEntry",
+    "EclipseCanon",
+    "EclipseCanonTable",
+    "LunarCanonEntry",
+    "SolarCanonEntry",
     "canon",
     "canon_entry",
     "canon_first_year",
@@ -44,10 +58,15 @@ __all__ = [
     "canon_table",
     "eclipse_canon",
     "eclipse_canon_table",
+    "julian_day",
     "lunar_canon",
     "lunar_canon_entry",
     "lunar_canon_table",
     "lunar_header_line",
+    "next_lunar_eclipse",
+    "next_solar_eclipse",
+    "previous_lunar_eclipse",
+    "previous_solar_eclipse",
     "solar_canon",
     "solar_canon_entry",
     "solar_canon_table",
@@ -56,35 +75,43 @@ __all__ = [
 ]
 
 
-class eclipse_canon(NamedTuple):
+class EclipseCanon(NamedTuple):
     """Both canons of one span: solar and lunar entries, each in order of time."""
 
-    solar: List[solar_canon_entry]
-    lunar: List[lunar_canon_entry]
+    solar: List[SolarCanonEntry]
+    lunar: List[LunarCanonEntry]
 
 
-class eclipse_canon_table(NamedTuple):
+class EclipseCanonTable(NamedTuple):
     """Both canons of one span as NumPy structured arrays."""
 
     solar: numpy.ndarray
     lunar: numpy.ndarray
 
 
-def canon(first_year: int, last_year: int) -> eclipse_canon:
-    """Both canons of a span from one pass, in about the time of one of them.
+# The names of version 1.
+canon_entry = CanonEntry
+solar_canon_entry = SolarCanonEntry
+lunar_canon_entry = LunarCanonEntry
+eclipse_canon = EclipseCanon
+eclipse_canon_table = EclipseCanonTable
 
-    Returns eclipse_canon(solar, lunar): the lists solar_canon and
+
+def canon(first_year: int, last_year: int) -> EclipseCanon:
+    """Both canons of a span from one pass.
+
+    Returns EclipseCanon(solar, lunar): the lists solar_canon and
     lunar_canon return for the same years. The years and the errors are
     those of solar_canon; the GIL is released while it computes.
     """
-    return eclipse_canon(*_canon(first_year, last_year))
+    return EclipseCanon(*_canon(first_year, last_year))
 
 
-def canon_table(first_year: int, last_year: int) -> eclipse_canon_table:
+def canon_table(first_year: int, last_year: int) -> EclipseCanonTable:
     """Both canons of a span as tables, from one pass.
 
-    Returns eclipse_canon_table(solar, lunar): the arrays solar_canon_table
+    Returns EclipseCanonTable(solar, lunar): the arrays solar_canon_table
     and lunar_canon_table return for the same years. The years and the
     errors are those of solar_canon; the GIL is released while it computes.
     """
-    return eclipse_canon_table(*_canon_table(first_year, last_year))
+    return EclipseCanonTable(*_canon_table(first_year, last_year))

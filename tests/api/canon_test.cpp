@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -111,7 +112,7 @@ TEST(Library, KnownSolarEclipses) {
     const vantaris::solar_canon_entry entry =
         entry_at(vantaris::solar_canon(known.asked, known.asked), known.lunation);
     expect_moment(entry, known, known.jde_within, known.delta_t_within, known.gamma_within);
-    EXPECT_EQ(entry.type, known.type);
+    EXPECT_EQ(static_cast<char>(entry.type), known.type);
     EXPECT_NEAR(entry.u, known.u, 5e-4);
     EXPECT_NEAR(entry.magnitude, known.magnitude, 5e-4);
     EXPECT_EQ(entry.line(), known.line);
@@ -163,9 +164,50 @@ TEST(Library, KnownLunarEclipses) {
 TEST(Library, SolarEclipsesOf2024To2030) {
   std::string types;
   for (const vantaris::solar_canon_entry& entry : vantaris::solar_canon(2024, 2030)) {
-    types += entry.type;
+    types += static_cast<char>(entry.type);
   }
   EXPECT_EQ(types, "TAppATATATppppAT");
+}
+
+// The type of every entry of the full span against its line: the solar
+// letter is the E column's, the lunar type the phases the line shows (its
+// length) and the two flags.
+TEST(Library, TypesAreTheLinesAndThePhases) {
+  const vantaris::eclipse_canon canon = vantaris::canon(-2000, 4000);
+  for (const vantaris::solar_canon_entry& entry : canon.solar) {
+    const std::string line = entry.line();
+    ASSERT_EQ(static_cast<char>(entry.type), line.at(64)) << line;
+    ASSERT_EQ(entry.type == vantaris::solar_eclipse_type::partial, line.size() == 71) << line;
+  }
+  std::size_t count[3] = {};
+  for (const vantaris::lunar_canon_entry& entry : canon.lunar) {
+    const std::string line = entry.line();
+    using type = vantaris::lunar_eclipse_type;
+    const type by_line = line.size() == 79   ? type::total
+                         : line.size() == 76 ? type::partial
+                                             : type::penumbral;
+    const type by_flags = entry.has_total_phase     ? type::total
+                          : entry.has_partial_phase ? type::partial
+                                                    : type::penumbral;
+    ASSERT_EQ(entry.type, by_line) << line;
+    ASSERT_EQ(entry.type, by_flags) << line;
+    ++count[entry.type == type::penumbral ? 0 : entry.type == type::partial ? 1 : 2];
+  }
+  // Each kind occurs, and the letters are NASA's.
+  EXPECT_GT(count[0], 0U);
+  EXPECT_GT(count[1], 0U);
+  EXPECT_GT(count[2], 0U);
+  EXPECT_EQ(static_cast<char>(vantaris::lunar_eclipse_type::penumbral), 'N');
+  EXPECT_EQ(static_cast<char>(vantaris::lunar_eclipse_type::partial), 'P');
+  EXPECT_EQ(static_cast<char>(vantaris::lunar_eclipse_type::total), 'T');
+}
+
+// The version macros are the library's version, 2.0.0.
+TEST(Library, VersionMacros) {
+  static_assert(VANTARIS_VERSION_MAJOR == 2);
+  EXPECT_EQ(std::to_string(VANTARIS_VERSION_MAJOR) + "." + std::to_string(VANTARIS_VERSION_MINOR) +
+                "." + std::to_string(VANTARIS_VERSION_PATCH),
+            VANTARIS_TEST_PROJECT_VERSION);
 }
 
 struct refused_span {

@@ -32,15 +32,19 @@ namespace {
 // rose from each eclipse to the next.
 class counting_visitor final : public vantaris::canon_visitor {
  public:
-  void solar(const vantaris::solar_canon_entry& entry) override {
+  bool solar(const vantaris::solar_canon_entry& entry) override {
     ++solar_count;
     see(entry.lunation, 0.0);
+    return solar_count != solar_limit;
   }
-  void lunar(const vantaris::lunar_canon_entry& entry) override {
+  bool lunar(const vantaris::lunar_canon_entry& entry) override {
     ++lunar_count;
     see(entry.lunation, 0.5);
+    return lunar_count != lunar_limit;
   }
 
+  std::size_t solar_limit = 0;  // the count at which solar() says stop; 0: never
+  std::size_t lunar_limit = 0;
   std::size_t solar_count = 0;
   std::size_t lunar_count = 0;
   bool in_order = true;    // each lunation value above the one before
@@ -85,6 +89,53 @@ TEST(LibraryVisit, AnExceptionEndsTheVisit) {
   counting_visitor visitor;
   vantaris::visit_canon(2000, 2010, visitor);
   EXPECT_EQ(visitor.solar_count, vantaris::solar_canon(2000, 2010).size());
+}
+
+// false from the visitor, or from a callable, ends the visit at once, after
+// that eclipse and before the next of either kind.
+TEST(LibraryVisit, FalseEndsTheVisit) {
+  const vantaris::eclipse_canon canon = vantaris::canon(2000, 2010);
+  counting_visitor at_third_solar;
+  at_third_solar.solar_limit = 3;
+  vantaris::visit_canon(2000, 2010, at_third_solar);
+  EXPECT_EQ(at_third_solar.solar_count, 3U);
+  std::size_t lunar_before = 0;  // the lunar eclipses before the third solar one
+  while (canon.lunar[lunar_before].lunation < canon.solar[2].lunation) {
+    ++lunar_before;
+  }
+  EXPECT_EQ(at_third_solar.lunar_count, lunar_before);
+
+  counting_visitor at_first_lunar;
+  at_first_lunar.lunar_limit = 1;
+  vantaris::visit_canon(2000, 2010, at_first_lunar);
+  EXPECT_EQ(at_first_lunar.lunar_count, 1U);
+  std::size_t solar_up_to = 0;  // the solar eclipses up to the first lunar one
+  while (canon.solar[solar_up_to].lunation < canon.lunar[0].lunation) {
+    ++solar_up_to;
+  }
+  EXPECT_EQ(at_first_lunar.solar_count, solar_up_to);
+
+  // Callables: one that returns bool stops the visit; void ones never do.
+  std::size_t solar_seen = 0;
+  std::size_t lunar_seen = 0;
+  vantaris::visit_canon(
+      2000, 2010,
+      [&](const vantaris::solar_canon_entry& entry) {
+        ++solar_seen;
+        return entry.type != vantaris::solar_eclipse_type::total;
+      },
+      [&](const vantaris::lunar_canon_entry&) { ++lunar_seen; });
+  std::size_t first_total = 0;
+  while (canon.solar[first_total].type != vantaris::solar_eclipse_type::total) {
+    ++first_total;
+  }
+  EXPECT_EQ(solar_seen, first_total + 1);
+  EXPECT_LT(lunar_seen, canon.lunar.size());
+  solar_seen = 0;
+  vantaris::visit_canon(
+      2000, 2010, [&](const vantaris::solar_canon_entry&) { ++solar_seen; },
+      [](const vantaris::lunar_canon_entry&) { return true; });
+  EXPECT_EQ(solar_seen, canon.solar.size());
 }
 
 }  // namespace

@@ -100,6 +100,10 @@ TEST(ComputeSyzygy, NodeTestMatchesTheArgumentOfLatitude) {
     const double s = std::fabs(std::sin(e.arg_latitude * 0.01745329251994329));
     EXPECT_EQ(e.eclipse_possible, s <= 0.36 ? 1 : 0) << "k = " << k << ", phase " << phase;
     EXPECT_GE(e.arg_latitude, 0.0) << "k = " << k << ", phase " << phase;
+    // The test alone decides alike, with the odd phase codes too.
+    EXPECT_EQ(eclipse_possible_at(k, phase), e.eclipse_possible == 1) << "k = " << k;
+    EXPECT_EQ(eclipse_possible_at(k, static_cast<std::int16_t>(phase + 1)), e.eclipse_possible == 1)
+        << "k = " << k;
   });
 }
 

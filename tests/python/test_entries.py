@@ -1,6 +1,9 @@
 """Entries: known eclipses with their fields, the lines, reprs and the rules
 of the objects."""
 
+import copy
+import pickle
+
 import pytest
 
 import vantaris
@@ -86,14 +89,14 @@ def test_the_solar_eclipses_of_2024_to_2030():
 
 @pytest.mark.parametrize("entry, text", [
     (entry_at(vantaris.solar_canon(1999, 1999), 1232.0),
-     "<solar_canon_entry 1999/08/11 11:03.4 UT T gamma=0.507 u=-0.004>"),
+     "<SolarCanonEntry 1999/08/11 11:03.4 UT T gamma=0.507 u=-0.004>"),
     (vantaris.solar_canon(-2000, -2000)[0],
-     "<solar_canon_entry -2001/12/28 09:12.4 UT p gamma=1.149 u=0.021 magnitude=0.707>"),
+     "<SolarCanonEntry -2001/12/28 09:12.4 UT p gamma=1.149 u=0.021 magnitude=0.707>"),
     (entry_at(vantaris.lunar_canon(1999, 1999), 1225.5),
-     "<lunar_canon_entry 1999/01/31 16:20.7 UT penumbral gamma=-1.02 penumbral_magnitude=1.002 "
+     "<LunarCanonEntry 1999/01/31 16:20.7 UT penumbral gamma=-1.02 penumbral_magnitude=1.002 "
      "umbral_magnitude=-0.027>"),
     (entry_at(vantaris.lunar_canon(2000, 2000), 1237.5),
-     "<lunar_canon_entry 2000/01/21 04:45.6 UT total gamma=-0.29 penumbral_magnitude=2.309 "
+     "<LunarCanonEntry 2000/01/21 04:45.6 UT total gamma=-0.29 penumbral_magnitude=2.309 "
      "umbral_magnitude=1.328>"),
 ])
 def test_repr_shows_the_moment_the_type_and_the_lines_figures(entry, text):
@@ -105,8 +108,8 @@ def test_entries_are_read_only_records_of_the_canon():
     with pytest.raises(AttributeError):
         entry.weekday = 9
     with pytest.raises(TypeError):
-        vantaris.solar_canon_entry()
-    assert isinstance(entry, vantaris.canon_entry)
+        vantaris.SolarCanonEntry()
+    assert isinstance(entry, vantaris.CanonEntry)
     again = vantaris.solar_canon(1999, 1999)[1]
     assert entry == again and entry is not again and hash(entry) == hash(again)
     assert entry != vantaris.solar_canon(1999, 1999)[0]
@@ -120,3 +123,48 @@ def test_line_lengths_follow_the_type(full_span):
     assert {len(e.line) for e in full_span.solar if e.type != "p"} == {65}
     lengths = {(e.has_partial_phase, e.has_total_phase): len(e.line) for e in full_span.lunar}
     assert lengths == {(False, False): 72, (True, False): 76, (True, True): 79}
+
+
+def test_the_names_of_version_1_stay_as_aliases():
+    assert vantaris.solar_canon_entry is vantaris.SolarCanonEntry
+    assert vantaris.lunar_canon_entry is vantaris.LunarCanonEntry
+    assert vantaris.canon_entry is vantaris.CanonEntry
+    assert vantaris.eclipse_canon is vantaris.EclipseCanon
+    assert vantaris.eclipse_canon_table is vantaris.EclipseCanonTable
+    assert type(vantaris.solar_canon(2000, 2000)[0]).__name__ == "SolarCanonEntry"
+
+
+def test_types_saros_and_jd_ut(full_span):
+    # The solar letter is the line's E column; the lunar letter the phases.
+    assert all(e.type == e.line[64] for e in full_span.solar)
+    lunar_letter = {(False, False): "N", (True, False): "P", (True, True): "T"}
+    assert all(e.type == lunar_letter[e.has_partial_phase, e.has_total_phase]
+               for e in full_span.lunar)
+    assert all(e.jd_ut == e.jde - e.delta_t / 86400 for e in full_span.solar + full_span.lunar)
+    e = entry_at(vantaris.solar_canon(1999, 1999), 1232.0)
+    assert (e.saros, e.type) == (145, "T")
+    assert entry_at(vantaris.lunar_canon(2000, 2000), 1237.5).saros == 124
+
+
+@pytest.mark.parametrize("entry", [
+    entry_at(vantaris.solar_canon(1999, 1999), 1232.0),
+    vantaris.solar_canon(-2000, -2000)[0],
+    entry_at(vantaris.lunar_canon(1999, 1999), 1225.5),
+    entry_at(vantaris.lunar_canon(2000, 2000), 1237.5),
+])
+def test_entries_survive_pickle_and_copies(entry):
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        again = pickle.loads(pickle.dumps(entry, protocol))
+        assert again == entry and type(again) is type(entry) and again.line == entry.line
+    assert copy.deepcopy(entry) == entry and copy.copy(entry) == entry
+    assert copy.deepcopy([entry]) == [entry]
+
+
+def test_a_state_that_is_not_an_entrys_is_refused():
+    entry = vantaris.solar_canon(1999, 1999)[1]
+    reduced = entry.__reduce_ex__(2)
+    state = entry.__getstate__()
+    for wrong in [state[:-1], state + (0,), state[:12] + ("X",) + state[13:]]:
+        fresh = reduced[0](*reduced[1])
+        with pytest.raises((ValueError, TypeError)):
+            fresh.__setstate__(wrong)
