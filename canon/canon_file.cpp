@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/file_errors.hpp"
 #include "host/process.hpp"
 
 namespace vantaris {

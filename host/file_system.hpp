@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "host/file_errors.hpp"
+
 // The file primitives the replacement of a canon is built from (replacement.hpp),
 // one implementation for each host (posix.cpp, windows.cpp). Each does one
 // thing, checks what it did, and returns the reason it failed, or no error;
@@ -135,29 +137,8 @@ class file_system {
 // The host's file system, names taken relative to the current directory.
 file_system& native_file_system();
 
-// Whether an error says that the host or the file system lacks an operation
-// (EINVAL, ENOSYS, EOPNOTSUPP and their kin), rather than that it failed.
-bool unsupported(std::error_code error);
-
 // A name as messages show it: bytes as they are on POSIX, the ANSI code page
 // on Windows.
 std::string shown_path(const std::filesystem::path& name);
 
-// Reasons of the file primitives' own, beside the system's.
-enum class file_errc : std::uint8_t {
-  replaced_meanwhile = 1,  // what is at the name is no longer what was opened
-  removed_meanwhile,       // the earlier file is no longer at its name
-  block_device,            // a block device is never written over
-  foreign_link,            // another user's link in a sticky world-writable directory
-};
-const std::error_category& file_category();
-inline std::error_code make_error_code(file_errc e) {
-  return {static_cast<int>(e), file_category()};
-}
-// The text of a file_errc, without allocating.
-const char* file_error_text(int value);
-
 }  // namespace vantaris::host
-
-template <>
-struct std::is_error_code_enum<vantaris::host::file_errc> : std::true_type {};

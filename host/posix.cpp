@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/file_errors.hpp"
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "host/file_errors.hpp"
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 

@@ -7,7 +7,7 @@
 #include "canon/candidates.hpp"
 #include "canon/canon_file.hpp"
 #include "canon/records.hpp"
-#include "host/file_system.hpp"
+#include "host/file_errors.hpp"
 #include "program/diagnostics.hpp"
 #include "program/dialogue.hpp"
 
