@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canon/candidates.hpp"
-#include "canon/canon_output.hpp"
+#include "files/canon_output.hpp"
 #include "canon/records.hpp"
 #include "lunar/eclipse.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "canon/candidates.hpp"
-#include "canon/canon_file.hpp"
+#include "files/canon_file.hpp"
 #include "canon/records.hpp"
 #include "host/file_errors.hpp"
 #include "program/diagnostics.hpp"

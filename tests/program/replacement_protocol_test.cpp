@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "canon/canon_file.hpp"
+#include "files/canon_file.hpp"
 #include "host/file_system.hpp"
 #include "program/run.hpp"
 #include "support/canon_dir.hpp"

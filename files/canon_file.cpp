@@ -1,4 +1,4 @@
-#include "canon/canon_file.hpp"
+#include "files/canon_file.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "canon/canon_output.hpp"
+#include "files/canon_output.hpp"
 #include "host/file_system.hpp"
 #include "host/replacement.hpp"
 
