@@ -5,8 +5,8 @@
 #include <string>
 
 #include "canon/candidates.hpp"
-#include "files/canon_file.hpp"
 #include "canon/records.hpp"
+#include "files/canon_file.hpp"
 #include "host/file_errors.hpp"
 #include "program/diagnostics.hpp"
 #include "program/dialogue.hpp"
