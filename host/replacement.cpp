@@ -17,6 +17,15 @@ std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 
 bool is(std::error_code error, std::errc e) { return error == error_of(e); }
 
+// What a step left of the target's, where it is.
+failure left_at(failure::step what, const target& of, const hidden_name* at,
+                std::error_code reason) {
+  return {.failed = what,
+          .name = of.name(),
+          .reason = reason,
+          .path = at != nullptr ? at->shown().c_str() : nullptr};
+}
+
 }  // namespace
 
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
@@ -176,27 +185,37 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
     file_ = no_handle;  // the target's own, closed with it
     return {};
   }
+  if (const std::error_code error = name_hidden()) {
+    return error;
+  }
   // The names the placement needs are made now: nothing from here to the end
   // of the placement allocates.
   hidden_name spare(found.where, found.leaf);
-  if (!hidden_) {
-    // The name it was made for first: a host that gives it one at once
-    // (Windows, where it only goes when closed) then need not move it.
-    hidden_ = std::move(to_be_named_);
-    to_be_named_.reset();
-    const interrupts_deferred whole;
-    if (const std::error_code error = with_free_name(
-            *hidden_, [&] { return files.name_file(file_, found.where, hidden_->name()); })) {
-      hidden_.reset();
-      return error;  // still without a name: discard() closes it, and it is gone
-    }
-    removal_ = removal_on_interrupt(found.where, hidden_->name());
-  }
   if (const std::error_code error = files.close(std::exchange(file_, no_handle))) {
     return error;  // discard() removes it
   }
   sealed.emplace(target_, std::move(hidden_), std::move(spare), std::move(removal_));
   hidden_.reset();
+  return {};
+}
+
+std::error_code staged_file::name_hidden() {
+  if (hidden_ || !to_be_named_) {
+    return {};  // named already, or a special file
+  }
+  // The name it was made for first: a host that gives it one at once
+  // (Windows, where it only goes when closed) then need not move it.
+  hidden_ = std::move(to_be_named_);
+  to_be_named_.reset();
+  const interrupts_deferred whole;
+  const found_target& found = target_.found_;
+  if (const std::error_code error = with_free_name(*hidden_, [&] {
+        return target_.files_.name_file(file_, found.where, hidden_->name());
+      })) {
+    hidden_.reset();
+    return error;  // still without a name: discard() closes it, and it is gone
+  }
+  removal_ = removal_on_interrupt(found.where, hidden_->name());
   return {};
 }
 
@@ -211,7 +230,7 @@ void staged_file::discard(leftovers& left) {
     const interrupts_deferred whole;
     if (const std::error_code error =
             target_.files_.remove(target_.found_.where, hidden_->name())) {
-      left.add({leftover::kind::hidden_not_removed, target_.name(), &hidden_->shown(), error});
+      left.add(left_at(failure::step::hidden_left, target_, &*hidden_, error));
       return;  // stays listed: an interrupt may yet remove it
     }
     removal_ = removal_on_interrupt{};
@@ -244,7 +263,7 @@ void sealed_file::keep_twin(leftovers& left, std::error_code why) {
   removal_ = removal_on_interrupt{};
   twin_ = std::move(hidden_);
   hidden_.reset();
-  left.add({leftover::kind::hidden_not_removed, target_.name(), &twin_->shown(), why});
+  left.add(left_at(failure::step::twin_left, target_, &*twin_, why));
 }
 
 void sealed_file::discard(leftovers& left) {
@@ -253,7 +272,7 @@ void sealed_file::discard(leftovers& left) {
   }
   const interrupts_deferred whole;
   if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_->name())) {
-    left.add({leftover::kind::hidden_not_removed, target_.name(), &hidden_->shown(), error});
+    left.add(left_at(failure::step::hidden_left, target_, &*hidden_, error));
     return;
   }
   removal_ = removal_on_interrupt{};
@@ -339,8 +358,8 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   file_system& files = to.files_;
   const found_target& found = to.found_;
   const directory& where = found.where;
-  const auto told = [&](leftover::kind what, const hidden_name& at, std::error_code reason) {
-    left.add({what, to.name(), &at.shown(), reason});
+  const auto told = [&](failure::step what, const hidden_name& at, std::error_code reason) {
+    left.add(left_at(what, to, &at, reason));
   };
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
     placed.emplace(file, nullptr);
@@ -392,14 +411,16 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
       }
       if (back) {
         file.forget_name();
-        told(leftover::kind::earlier_not_put_back, backup, back);
+        told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
+                                                      : failure::step::not_put_back,
+             backup, back);
       }
       return changed;
     }
     return placed_new(&backup);
   }
   if (earlier_at_spare) {  // the exchange's own undo failed
-    told(leftover::kind::earlier_not_put_back, spare, error);
+    told(failure::step::not_put_back, spare, error);
     return error;
   }
   if (!unsupported(error)) {
@@ -416,7 +437,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     if (error) {
       // The earlier file never left its name: its second one goes.
       if (const std::error_code kept = files.remove(where, spare.name())) {
-        told(leftover::kind::hidden_not_removed, spare, kept);
+        told(failure::step::hidden_left, spare, kept);
       }
       return error;
     }
@@ -439,7 +460,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   if (error) {
     if (const std::error_code back =
             files.rename(where, spare.name(), found.leaf, at_destination::replace)) {
-      told(leftover::kind::earlier_not_put_back, spare, back);
+      told(failure::step::not_put_back, spare, back);
     }
     return error;
   }
@@ -465,14 +486,14 @@ void placement::undo(leftovers& left) {
   if (backup_ == nullptr) {
     // No earlier file: the new one goes.
     if (const std::error_code error = to.files_.remove(found.where, found.leaf)) {
-      left.add({leftover::kind::new_not_removed, to.name(), nullptr, error});
+      left.add(left_at(failure::step::new_left, to, nullptr, error));
     }
     return;
   }
   // The earlier file back over the new one.
   if (const std::error_code error =
           to.files_.rename(found.where, backup_->name(), found.leaf, at_destination::replace)) {
-    left.add({leftover::kind::earlier_not_put_back, to.name(), &backup_->shown(), error});
+    left.add(left_at(failure::step::not_put_back, to, backup_, error));
   }
   backup_ = nullptr;
 }
@@ -484,7 +505,7 @@ void placement::commit(leftovers& left) {
   }
   target& to = file_.target_;
   if (const std::error_code error = to.files_.remove(to.found_.where, backup_->name())) {
-    left.add({leftover::kind::backup_not_removed, to.name(), &backup_->shown(), error});
+    left.add(left_at(failure::step::backup_left, to, backup_, error));
   }
   backup_ = nullptr;
 }

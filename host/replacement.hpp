@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "host/failure.hpp"
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 
@@ -23,39 +23,6 @@
 // its own half-step. A special file (device, FIFO) is written in place, and
 // its placement does nothing.
 namespace vantaris::host {
-
-// What a failed step, or its undoing, left behind: nothing is left without a
-// word.
-struct leftover {
-  enum class kind : std::uint8_t {
-    earlier_not_put_back,  // the earlier file could not be put back; it is at path
-    new_not_removed,       // a new file, where there was none, stays under its name
-    hidden_not_removed,    // a hidden file the run made stays at path
-    backup_not_removed,    // the new file is in place; the earlier one stays at path
-  };
-  kind what = kind::hidden_not_removed;
-  const char* name = nullptr;         // the file's name as given to target::open
-  const std::string* path = nullptr;  // where it is, as reached from the current directory
-  std::error_code reason;
-};
-
-// A few leftovers, held without allocating: they are found while the pair
-// goes in, when nothing may fail for want of memory.
-class leftovers {
- public:
-  void add(const leftover& left) {
-    if (count_ < items_.size()) {
-      items_[count_++] = left;
-    }
-  }
-  const leftover* begin() const { return items_.data(); }
-  const leftover* end() const { return items_.data() + count_; }
-  bool empty() const { return count_ == 0; }
-
- private:
-  std::array<leftover, 8> items_{};
-  std::size_t count_ = 0;
-};
 
 // ".<leaf>.XXXXXX" beside a file, and the same as reached from the current
 // directory, for messages. reroll() draws new letters in place.
@@ -123,7 +90,10 @@ class staged_file {
   // To the disk. A file system that cannot flush a file says so, and that is
   // no failure: it keeps no such promise.
   std::error_code sync();
-  // Names it (hidden) and closes it; the staged file is then empty.
+  // Gives a file made without a name its hidden one (EEXIST: every name
+  // tried was taken).
+  std::error_code name_hidden();
+  // Closes it under its hidden name; the staged file is then empty.
   std::error_code seal(std::optional<sealed_file>& sealed);
   // Removes it; what cannot be removed is told in left.
   void discard(leftovers& left);

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,10 +55,50 @@ std::string contents(std::FILE* file) {
   return text;
 }
 
+// A failure of the run, as the output gave it, its texts copied.
+struct seen_failure {
+  canon_failure::step failed;
+  std::string name;
+  std::error_code reason;
+  bool earlier_kept;
+  std::string path;
+};
+
 struct in_process_run {
   int status = -1;
   std::string out;
   std::string err;
+  std::vector<seen_failure> failures;  // what begin() and finish() returned
+};
+
+// An output that passes everything to another and keeps what it returns.
+class recording_output final : public canon_output {
+ public:
+  explicit recording_output(canon_output& real) : real_(real) {}
+  std::optional<canon_failure> begin() override {
+    std::optional<canon_failure> failure = real_.begin();
+    if (failure) {
+      keep(*failure);
+    }
+    return failure;
+  }
+  canon_sink& solar_file() override { return real_.solar_file(); }
+  canon_sink& lunar_file() override { return real_.lunar_file(); }
+  std::vector<canon_failure> finish() override {
+    std::vector<canon_failure> failures = real_.finish();
+    for (const canon_failure& failure : failures) {
+      keep(failure);
+    }
+    return failures;
+  }
+  std::vector<seen_failure> seen;
+
+ private:
+  void keep(const canon_failure& f) {
+    seen.push_back({f.failed, f.name != nullptr ? f.name : "", f.reason, f.earlier_kept,
+                    f.path != nullptr ? f.path : ""});
+  }
+  canon_output& real_;
 };
 
 // The whole run, in dir, over files: the short span with header lines.
@@ -72,8 +112,10 @@ in_process_run run_over(host::file_system& files, const fs::path& dir) {
   std::rewind(in);
   in_process_run run;
   {
-    disk_canon_output output(files);
+    disk_canon_output disk(files);
+    recording_output output(disk);
     run.status = run_canon(in, out, err, output);
+    run.failures = std::move(output.seen);
   }
   std::fclose(in);
   run.out = contents(out);
@@ -89,10 +131,14 @@ enum class host_kind : std::uint8_t {
   without_exchange_or_links,  // ... and hard links refused (EPERM), as on FAT
   without_keeping_rename,     // ENOSYS for a rename that keeps its destination
   windows_exchange,           // the earlier file to the spare name, as ReplaceFileW
+  portable,                   // neither exchange nor a rename that keeps: POSIX alone
 };
-constexpr host_kind all_hosts[] = {host_kind::native, host_kind::without_exchange,
+constexpr host_kind all_hosts[] = {host_kind::native,
+                                   host_kind::without_exchange,
                                    host_kind::without_exchange_or_links,
-                                   host_kind::without_keeping_rename, host_kind::windows_exchange};
+                                   host_kind::without_keeping_rename,
+                                   host_kind::windows_exchange,
+                                   host_kind::portable};
 
 const char* name_of(host_kind h) {
   switch (h) {
@@ -106,6 +152,8 @@ const char* name_of(host_kind h) {
       return "no rename that keeps";
     case host_kind::windows_exchange:
       return "exchange as ReplaceFileW";
+    case host_kind::portable:
+      return "POSIX alone";
   }
   return "?";
 }
@@ -127,46 +175,55 @@ void configure(faulty_file_system& files, host_kind h) {
     case host_kind::windows_exchange:
       files.exchange_to_spare();
       break;
+    case host_kind::portable:
+      files.refuse(primitive::exchange, errc(std::errc::function_not_supported));
+      files.refuse_keeping_rename(errc(std::errc::function_not_supported));
+      break;
   }
 }
 
-// What a run's lines say, read back.
+// What a run's failures say of the directory.
 struct told {
-  bool earlier_kept = false;                   // "; the earlier canon is kept"
-  std::map<std::string, std::string> kept_as;  // canon name -> hidden name of its earlier file
-  bool failed = false;                         // a line says the run failed, not only what it left
-  std::set<std::string> new_left;              // canon names whose new file stays, none before
-  std::set<std::string> hidden_left;           // hidden names left
-  std::vector<std::string> unknown;            // lines of no known form
+  bool earlier_kept = false;                    // the earlier canon is as it was
+  std::map<std::string, std::string> kept_as;   // canon name -> hidden name of its earlier file
+  std::map<std::string, std::string> other_at;  // canon name -> hidden name of another's file
+  bool failed = false;                          // the run failed, not only left something behind
+  std::set<std::string> new_left;               // canon names whose new file stays, none before
+  std::set<std::string> hidden_left;            // hidden names left
+  std::map<std::string, std::string> twins;     // canon name -> hidden second name of its new file
+  bool more_left = false;                       // more left than told
 };
 
-told read_lines(const std::string& err) {
-  static const std::regex main_line(
-      R"(vantaris: (cannot (create|replace) (\S+): [^;]+(; the earlier canon is kept)?|error writing \S+: .+|eclsolar.txt and ecllunar.txt are the same file))");
-  static const std::regex not_put_back(
-      R"(vantaris: cannot put the earlier (\S+) back: .+; it is kept as (\S+))");
-  static const std::regex new_left(R"(vantaris: cannot remove the new (\S+): .+)");
-  static const std::regex backup_left(
-      R"(vantaris: cannot remove the earlier (\S+), kept as (\S+): .+)");
-  static const std::regex hidden_left(R"(vantaris: cannot remove (\.\S+): .+)");
+told read_failures(const std::vector<seen_failure>& failures) {
   told t;
-  std::size_t start = 0;
-  while (start < err.size()) {
-    const std::size_t end = err.find('\n', start);
-    const std::string line = err.substr(start, end - start);
-    start = end == std::string::npos ? err.size() : end + 1;
-    std::smatch m;
-    if (std::regex_match(line, m, not_put_back) || std::regex_match(line, m, backup_left)) {
-      t.kept_as[m[1]] = m[2];
-    } else if (std::regex_match(line, m, new_left)) {
-      t.new_left.insert(m[1]);
-    } else if (std::regex_match(line, m, hidden_left)) {
-      t.hidden_left.insert(m[1]);
-    } else if (std::regex_match(line, m, main_line)) {
-      t.failed = true;
-      t.earlier_kept = t.earlier_kept || m[4].matched;
-    } else {
-      t.unknown.push_back(line);
+  for (const seen_failure& f : failures) {
+    switch (f.failed) {
+      case canon_failure::step::not_put_back:
+      case canon_failure::step::backup_left:
+        t.kept_as[f.name] = f.path;
+        break;
+      case canon_failure::step::other_not_put_back:
+        t.other_at[f.name] = f.path;
+        break;
+      case canon_failure::step::new_left:
+        t.new_left.insert(f.name);
+        break;
+      case canon_failure::step::hidden_left:
+        t.hidden_left.insert(f.path);
+        break;
+      case canon_failure::step::twin_left:
+        t.twins[f.name] = f.path;
+        break;
+      case canon_failure::step::more_left:
+        t.more_left = true;
+        break;
+      case canon_failure::step::create:
+      case canon_failure::step::same_file:
+      case canon_failure::step::write:
+      case canon_failure::step::replace:
+        t.failed = true;
+        t.earlier_kept = t.earlier_kept || f.earlier_kept;
+        break;
     }
   }
   return t;
@@ -190,20 +247,34 @@ void expect_kept_promise(const in_process_run& run, const fs::path& dir, bool ea
   ASSERT_EQ(run.status, 1);
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.out.find("Done."), std::string::npos);
-  const told t = read_lines(run.err);
-  EXPECT_TRUE(t.unknown.empty()) << t.unknown.front();
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
+            static_cast<std::ptrdiff_t>(run.failures.size()))
+      << "one line for each failure";
+  const told t = read_failures(run.failures);
+  EXPECT_FALSE(t.more_left);
   EXPECT_FALSE(t.earlier_kept && !earlier) << "an earlier canon that never was is kept";
   std::set<std::string> expected;
   for (const auto& [name, earlier_bytes, new_bytes] :
        {std::tuple{solar, earlier_solar, solar_new}, {lunar, earlier_lunar, lunar_new}}) {
     SCOPED_TRACE(name);
     const auto kept = t.kept_as.find(name);
+    const auto other = t.other_at.find(name);
+    const auto twin = t.twins.find(name);
+    if (twin != t.twins.end()) {
+      expected.insert(twin->second);
+      EXPECT_TRUE(read_file(dir / twin->second) == new_bytes);
+    }
     if (kept != t.kept_as.end()) {
       // The new file took the name; the earlier one is where the line says.
       expected.insert(name);
       expected.insert(kept->second);
       EXPECT_TRUE(read_file(dir / name) == new_bytes);
       EXPECT_TRUE(read_file(dir / kept->second) == earlier_bytes);
+      EXPECT_FALSE(t.earlier_kept);
+    } else if (other != t.other_at.end()) {
+      expected.insert(name);
+      expected.insert(other->second);
+      EXPECT_TRUE(read_file(dir / name) == new_bytes);
       EXPECT_FALSE(t.earlier_kept);
     } else if (t.new_left.contains(name) || !t.failed) {
       expected.insert(name);
@@ -426,8 +497,68 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .earlier = false,
        .unnamed_files = true,
        .faults = {{p::name_file, 1, std::errc::file_exists, always}},
-       .err = "error writing eclsolar.txt: File exists\nerror writing ecllunar.txt: File exists\n",
+       .err = "cannot create eclsolar.txt: File exists\ncannot create ecllunar.txt: File exists\n",
        .names = {}},
+      {.what = "every hidden name taken when the complete file is named, over an earlier canon",
+       .unnamed_files = true,
+       .faults = {{p::name_file, 1, std::errc::file_exists, always}},
+       .err = "cannot replace eclsolar.txt: File exists" + kept +
+              "\ncannot replace ecllunar.txt: File exists" + kept + "\n",
+       .names = earlier_pair},
+      {.what = "another file took the earlier one's place, and cannot be put back",
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::exchange, 1, [dir] {
+               fs::remove(dir / solar);
+               test::write_file(dir / solar, "another file\r\n");
+             });
+             files.fail(p::exchange, 2, errc(std::errc::io_error));
+           },
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
+              "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
+              "it is at .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, holds::fresh},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::other}}},
+      {.what = "another file took the earlier one's place, and cannot be put back, as ReplaceFileW",
+       .host = host_kind::windows_exchange,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::exchange, 1, [dir] {
+               fs::remove(dir / solar);
+               test::write_file(dir / solar, "another file\r\n");
+             });
+             files.fail(p::rename, 1, errc(std::errc::io_error));
+           },
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
+              "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
+              "it is at .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, holds::fresh},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::other}}},
+      {.what = "only an earlier lunar canon, its exchange refused, the new solar one not removed",
+       .earlier = false,
+       .faults = {{p::exchange, 1, std::errc::device_or_resource_busy},
+                  {p::remove, 1, std::errc::io_error}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             test::write_file(dir / lunar, earlier_lunar);
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot remove the new eclsolar.txt: Input/output error\n",
+       .names = {{solar, holds::fresh}, {lunar, holds::earlier}}},
+      {.what = "an append-only directory on POSIX alone: in place, each under a second name",
+       .host = host_kind::portable,
+       .earlier = false,
+       .faults = {{p::remove, 1, std::errc::operation_not_permitted, always}},
+       .err = "cannot remove .eclsolar.txt.XXXXXX, a second name of the new eclsolar.txt: "
+              "Operation not permitted\n"
+              "cannot remove .ecllunar.txt.XXXXXX, a second name of the new ecllunar.txt: "
+              "Operation not permitted\n",
+       .names = {{solar, holds::fresh},
+                 {lunar, holds::fresh},
+                 {".eclsolar.txt.XXXXXX", holds::fresh},
+                 {".ecllunar.txt.XXXXXX", holds::fresh}}},
       {.what = "the second fails, and the first cannot be put back",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy},

@@ -142,6 +142,17 @@ TEST(Run, FailedReplacementSaysWhatBecameOfTheEarlierCanon) {
        "cannot remove .x.Ab12Cd: Input/output error"},
       {{.failed = step::backup_left, .name = "eclsolar.txt", .reason = io, .path = deep.c_str()},
        "cannot remove the earlier eclsolar.txt, kept as " + deep + ": Input/output error"},
+      {{.failed = step::other_not_put_back,
+        .name = "eclsolar.txt",
+        .reason = io,
+        .path = deep.c_str()},
+       "cannot put back the file that took the place of eclsolar.txt: Input/output error; it is "
+       "at " +
+           deep},
+      {{.failed = step::twin_left, .name = "ecllunar.txt", .reason = io, .path = ".y.Ab12Cd"},
+       "cannot remove .y.Ab12Cd, a second name of the new ecllunar.txt: Input/output error"},
+      {{.failed = step::more_left, .name = "ecllunar.txt"},
+       "more was left behind than the lines above name"},
   };
   for (const outcome& o : outcomes) {
     SCOPED_TRACE(o.message.substr(0, 60));
