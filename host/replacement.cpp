@@ -296,6 +296,12 @@ std::error_code moving_earlier(std::error_code error) {
              : error;
 }
 
+// A failure to put a file back into a name: EEXIST there means that another
+// program put a file of its own at it during the run.
+std::error_code taken_meanwhile(std::error_code error) {
+  return is(error, std::errc::file_exists) ? make_error_code(file_errc::replaced_meanwhile) : error;
+}
+
 // Whether what is at name in where is the file opened.
 std::error_code expect(file_system& files, const directory& where, const file_name& name,
                        const file_identity& opened) {
@@ -362,11 +368,16 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     left.add(left_at(what, to, &at, reason));
   };
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
-    placed.emplace(file, nullptr);
+    placed.emplace(file, nullptr, file_identity{});
     return {};
   }
   hidden_name& staged = *file.hidden_;
   hidden_name& spare = *file.spare_;
+  // The new file's identity, by which an undo knows it at the name.
+  file_identity made;
+  if (const std::error_code error = files.identify(where, staged.name(), made)) {
+    return error;
+  }
 
   std::error_code twin;
   const auto placed_new = [&](const hidden_name* backup) {
@@ -374,7 +385,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
       file.keep_twin(left, twin);
     }
     file.forget_name();
-    placed.emplace(file, backup);
+    placed.emplace(file, backup, made);
     return std::error_code{};
   };
 
@@ -458,16 +469,17 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     error = rename_keeping(files, where, staged, found.leaf, twin);
   }
   if (error) {
-    if (const std::error_code back =
-            files.rename(where, spare.name(), found.leaf, at_destination::replace)) {
-      told(failure::step::not_put_back, spare, back);
+    // Back only to a free name: what another program put there meanwhile stays.
+    if (const std::error_code back = rename_aside(files, where, spare.name(), found.leaf)) {
+      told(failure::step::not_put_back, spare, taken_meanwhile(back));
     }
     return error;
   }
   return placed_new(&spare);
 }
 
-placement::placement(sealed_file& file, const hidden_name* backup) : file_(file), backup_(backup) {}
+placement::placement(sealed_file& file, const hidden_name* backup, file_identity made)
+    : file_(file), backup_(backup), made_(made) {}
 
 placement::~placement() {
   if (!settled_) {
@@ -483,17 +495,27 @@ void placement::undo(leftovers& left) {
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
     return;
   }
+  // Only the new file is undone: what another program put at the name
+  // meanwhile stays, and is not the run's to remove.
+  file_system& files = to.files_;
+  const std::error_code mine = expect(files, found.where, found.leaf, made_);
   if (backup_ == nullptr) {
-    // No earlier file: the new one goes.
-    if (const std::error_code error = to.files_.remove(found.where, found.leaf)) {
+    std::error_code error = mine;
+    if (!mine) {
+      error = files.remove(found.where, found.leaf);
+    }
+    if (error && error != file_errc::replaced_meanwhile &&
+        !is(error, std::errc::no_such_file_or_directory)) {
       left.add(left_at(failure::step::new_left, to, nullptr, error));
     }
     return;
   }
-  // The earlier file back over the new one.
-  if (const std::error_code error =
-          to.files_.rename(found.where, backup_->name(), found.leaf, at_destination::replace)) {
-    left.add(left_at(failure::step::not_put_back, to, backup_, error));
+  // The earlier file back over the new one, or into a name left free.
+  const std::error_code error =
+      !mine ? files.rename(found.where, backup_->name(), found.leaf, at_destination::replace)
+            : rename_aside(files, found.where, backup_->name(), found.leaf);
+  if (error) {
+    left.add(left_at(failure::step::not_put_back, to, backup_, taken_meanwhile(error)));
   }
   backup_ = nullptr;
 }

@@ -142,13 +142,14 @@ class placement {
   static std::error_code place(sealed_file& file, std::optional<placement>& placed,
                                leftovers& left);
 
-  placement(sealed_file& file, const hidden_name* backup);
+  placement(sealed_file& file, const hidden_name* backup, file_identity made);
   ~placement();
   placement(const placement&) = delete;
   placement& operator=(const placement&) = delete;
 
   // The earlier file back under its name, or the new one removed where there
-  // was none.
+  // was none; a file another program put at the name meanwhile stays, and
+  // the earlier one is then left under its hidden name.
   void undo(leftovers& left);
   // The earlier file removed; the new one stays.
   void commit(leftovers& left);
@@ -158,6 +159,7 @@ class placement {
  private:
   sealed_file& file_;
   const hidden_name* backup_;  // where the earlier file is; null when none, or once settled
+  file_identity made_;         // the new file's
   bool settled_ = false;       // undone or committed
 };
 

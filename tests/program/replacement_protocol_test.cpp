@@ -426,6 +426,15 @@ void make_directory_at_solar_before(faulty_file_system& files, primitive what, c
   });
 }
 
+// Another program's file at eclsolar.txt, put there just before the nth call of what.
+void put_another_file_at_solar_before(faulty_file_system& files, primitive what, int nth,
+                                      const fs::path& dir) {
+  files.before(what, nth, [dir] {
+    test::write_file(dir / "another", "another file\r\n");
+    fs::rename(dir / "another", dir / solar);
+  });
+}
+
 TEST(ReplacementProtocol, CasesThatMatter) {
   using p = primitive;
   const std::string kept = "; the earlier canon is kept";
@@ -536,6 +545,41 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, holds::fresh},
                  {lunar, holds::earlier},
                  {".eclsolar.txt.XXXXXX", holds::other}}},
+      {.what = "the second fails, and another file now stands at the first name: it stays",
+       .earlier = false,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             put_another_file_at_solar_before(files, p::rename, 2, dir);
+           },
+       .err = "cannot create ecllunar.txt: Device or resource busy\n",
+       .names = {{solar, holds::other}}},
+      {.what = "the second fails, and another file now stands at the first name: the earlier "
+               "one stays aside",
+       .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             put_another_file_at_solar_before(files, p::exchange, 2, dir);
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot put the earlier eclsolar.txt back: Another file took its place during the "
+              "run; it is kept as .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, holds::other},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+      {.what = "the second fails, and another file now stands at the first name, POSIX alone",
+       .host = host_kind::portable,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             put_another_file_at_solar_before(files, p::rename, 2, dir);
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot put the earlier eclsolar.txt back: Another file took its place during the "
+              "run; it is kept as .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, holds::other},
+                 {lunar, holds::earlier},
+                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
       {.what = "only an earlier lunar canon, its exchange refused, the new solar one not removed",
        .earlier = false,
        .faults = {{p::exchange, 1, std::errc::device_or_resource_busy},
