@@ -1,5 +1,6 @@
 #include "host/replacement.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -29,9 +30,20 @@ failure left_at(failure::step what, const target& of, const hidden_name* at,
 }  // namespace
 
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
-  name_.reserve(leaf.size() + 2 + suffix_length);
+  // As much of the leaf as leaves the name within the longest a directory
+  // takes (NAME_MAX; 255 UTF-16 units on Windows), not cut inside a character.
+  constexpr std::size_t longest_name = 255;
+  std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
+  const auto continues = [](file_name::value_type c) {
+    const auto unit = static_cast<std::uint32_t>(c);
+    return sizeof c == 1 ? (unit & 0xC0U) == 0x80U : unit >= 0xDC00U && unit <= 0xDFFFU;
+  };
+  while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
+    --kept;
+  }
+  name_.reserve(kept + 2 + suffix_length);
   name_ += '.';
-  name_ += leaf;
+  name_.append(leaf, 0, kept);
   name_ += '.';
   name_.append(suffix_length, 'X');
   shown_ = shown_path(where.name / name_);

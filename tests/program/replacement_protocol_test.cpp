@@ -580,6 +580,26 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, holds::other},
                  {lunar, holds::earlier},
                  {".eclsolar.txt.XXXXXX", holds::earlier}}},
+      {.what = "a link to a name as long as a directory takes, nothing there yet",
+       .earlier = false,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             fs::create_symlink(std::string(255, 'n'), dir / solar);
+           },
+       .status = 0,
+       .names = {{solar, holds::other},
+                 {std::string(255, 'n'), holds::fresh},
+                 {lunar, holds::fresh}}},
+      {.what = "a link to an earlier file whose name is as long as a directory takes",
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             fs::rename(dir / solar, dir / std::string(250, 'n'));
+             fs::create_symlink(std::string(250, 'n'), dir / solar);
+           },
+       .status = 0,
+       .names = {{solar, holds::other},
+                 {std::string(250, 'n'), holds::fresh},
+                 {lunar, holds::fresh}}},
       {.what = "only an earlier lunar canon, its exchange refused, the new solar one not removed",
        .earlier = false,
        .faults = {{p::exchange, 1, std::errc::device_or_resource_busy},
