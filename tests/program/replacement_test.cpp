@@ -15,10 +15,13 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +366,61 @@ TEST(Replacement, FailingCallsSayWhatBecameOfTheCanon) {
   not_run.report();
 }
 
+// An access ACL as the kernel keeps it (system.posix_acl_access): a version,
+// then each entry's tag, permission bits and id, in the order of the tags.
+std::string access_acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string blob;
+  const auto append = [&blob](auto value) {
+    blob.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  append(std::uint32_t{2});
+  for (const auto& [tag, perm, id] : entries) {
+    append(static_cast<std::uint16_t>(tag));
+    append(static_cast<std::uint16_t>(perm));
+    append(id);
+  }
+  return blob;
+}
+
+std::string attribute(const fs::path& file, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::getxattr(file.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return size < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : value;
+}
+
+// A replaced file keeps the earlier one's access ACL and user attributes:
+// mode 0640 with rw for user 1001 shows the ACL's mask in its group bits, and
+// without the ACL the group would gain write and user 1001 lose access.
+TEST(Replacement, AclAndUserAttributesPassToTheNewFile) {
+  if (!test::linux_extras) {
+    GTEST_SKIP() << "extended attributes are kept only with Linux's extras: POSIX has no call "
+                    "for them";
+  }
+  constexpr std::uint32_t none = 0xFFFFFFFFU;
+  const std::string acl = access_acl({{0x01, 6, none},    // the owner: rw
+                                      {0x02, 6, 1001},    // user 1001: rw
+                                      {0x04, 4, none},    // the group: r
+                                      {0x10, 6, none},    // the mask: rw
+                                      {0x20, 0, none}});  // others: nothing
+  const scratch_dir dir;
+  write_earlier_canon(dir.path());
+  const fs::path earlier = dir.path() / solar;
+  ::chmod(earlier.c_str(), 0640);
+  if (::setxattr(earlier.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr(earlier.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACL or user attribute: " << std::strerror(errno);
+  }
+  const auto run = run_vantaris(dir.path(), launch{.input = test::short_span_answers});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(what_is_in(dir.path()), new_pair);
+  EXPECT_EQ(attribute(earlier, "system.posix_acl_access"), acl);
+  EXPECT_EQ(attribute(earlier, "user.note"), "kept");
+  struct stat status {};
+  ASSERT_EQ(::stat(earlier.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777U, 0660U);  // the mask in the group bits, as before
+}
+
 // strace, which makes the kernel do what the tests ask at a chosen call.
 const char* const strace = "/usr/bin/strace";
 
@@ -424,8 +482,10 @@ TEST(Replacement, SignalAtEachPlacementWaitsForThePair) {
     // its destination, where the host has them; else the rename over the
     // earlier file after its backup link, or the link of the new file.
     const std::string call = test::linux_extras ? "renameat2" : earlier ? "renameat" : "linkat";
-    for (const auto& [signal, name] : {std::pair{SIGQUIT, "SIGQUIT"}, std::pair{SIGUSR1, "SIGUSR1"},
-                                       std::pair{SIGALRM, "SIGALRM"}}) {
+    // 32 and 33: kept by the C library for itself, held all the same.
+    for (const auto& [signal, name] :
+         {std::pair{SIGQUIT, "SIGQUIT"}, std::pair{SIGUSR1, "SIGUSR1"},
+          std::pair{SIGALRM, "SIGALRM"}, std::pair{32, "32"}, std::pair{33, "33"}}) {
       for (const int placement : {1, 2}) {
         SCOPED_TRACE(testing::Message()
                      << name << " at " << call << " #" << placement
