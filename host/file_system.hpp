@@ -69,6 +69,11 @@ struct found_target {
   // Regular: held, so that its identity cannot pass to another file meanwhile.
   native_handle file = no_handle;
   file_attributes attributes;  // regular
+  // Regular: what tells one file under two names where the file system
+  // gives each name an identity of its own (a FUSE file system that folds
+  // case numbers each name it is asked for).
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the host's units
 };
 
 // How rename treats a file at the new name.

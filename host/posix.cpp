@@ -338,6 +338,9 @@ std::error_code decide(int fd, found_target& found) {
     found.attributes = {static_cast<std::uint32_t>(status.st_mode) & 0777U,
                         static_cast<std::uint32_t>(status.st_uid),
                         static_cast<std::uint32_t>(status.st_gid)};
+    found.size = static_cast<std::uint64_t>(status.st_size);
+    found.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     return {};
   }
   if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {

@@ -100,8 +100,29 @@ target::~target() {
   }
 }
 
+namespace {
+
+// Whether two names are one but for the case of ASCII letters.
+bool equal_but_case(const file_name& a, const file_name& b) {
+  const auto lower = [](file_name::value_type c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<file_name::value_type>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](auto x, auto y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 bool target::same_file_as(const target& other) const {
-  if (found_.kind != other.found_.kind || found_.identity != other.found_.identity) {
+  const found_target& theirs = other.found_;
+  if (found_.kind == target_kind::regular && theirs.kind == target_kind::regular &&
+      found_.where.identity == theirs.where.identity && equal_but_case(found_.leaf, theirs.leaf) &&
+      found_.size == theirs.size && found_.modified == theirs.modified) {
+    // Names one but for case, in one directory, of one size and time: one
+    // file, on a file system that folds case and numbers each name.
+    return true;
+  }
+  if (found_.kind != theirs.kind || found_.identity != theirs.identity) {
     return false;
   }
   switch (found_.kind) {

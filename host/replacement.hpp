@@ -58,7 +58,10 @@ class target {
 
   // Whether both lead to one file that two canons would mix in: one regular
   // file, one FIFO, or one name not made yet. Two names for one character
-  // device (/dev/null, a terminal) do not.
+  // device (/dev/null, a terminal) do not. Two regular files whose names in
+  // one directory differ only in case are taken for one when they have one
+  // size and modification time: a file system that folds case may give
+  // each name an identity of its own.
   bool same_file_as(const target& other) const;
 
   // Whether the name, empty when opened, now leads to the file that other's

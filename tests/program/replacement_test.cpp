@@ -598,6 +598,10 @@ TEST(Replacement, AppendOnlyDirectory) {
   const std::string not_permitted = ": Operation not permitted";
   const std::string left_solar = "cannot remove .eclsolar.txt.XXXXXX" + not_permitted;
   const std::string left_lunar = "cannot remove .ecllunar.txt.XXXXXX" + not_permitted;
+  const std::string twin_solar =
+      "cannot remove .eclsolar.txt.XXXXXX, a second name of the new eclsolar.txt" + not_permitted;
+  const std::string twin_lunar =
+      "cannot remove .ecllunar.txt.XXXXXX, a second name of the new ecllunar.txt" + not_permitted;
   struct append_case {
     bool earlier;
     std::string err;
@@ -614,7 +618,7 @@ TEST(Replacement, AppendOnlyDirectory) {
                                        {{".eclsolar.txt.XXXXXX", "new solar"},
                                         {".ecllunar.txt.XXXXXX", "new lunar"}}}
                          : append_case{false,
-                                       error_lines({left_solar, left_lunar}),
+                                       error_lines({twin_solar, twin_lunar}),
                                        {{solar, "new solar"},
                                         {lunar, "new lunar"},
                                         {".eclsolar.txt.XXXXXX", "new solar"},
@@ -654,6 +658,43 @@ TEST(Replacement, AppendOnlyDirectory) {
     EXPECT_EQ(test::without_letters(run.err), c.err);
     EXPECT_EQ(what_is_in(dir.path()), c.names);
   }
+}
+
+// fusefat: a FAT file system through FUSE, which folds case and gives each
+// name an inode number of its own. Two links to one file under names that
+// differ in case are refused, and the earlier file stays.
+TEST(Replacement, OneFileUnderTwoCasesOnFusefatIsRefused) {
+  for (const char* tool : {"/usr/bin/fusefat", "/sbin/mkfs.vfat", "/dev/fuse"}) {
+    if (!fs::exists(tool)) {
+      GTEST_SKIP() << "needs " << tool << " (Debian: fusefat, dosfstools)";
+    }
+  }
+  const scratch_dir dir;
+  const fs::path image = dir.path() / "fat.img";
+  const fs::path mounted = dir.path() / "m";
+  const fs::path run_in = dir.path() / "w";
+  fs::create_directory(mounted);
+  fs::create_directory(run_in);
+  write_file(image, "");
+  fs::resize_file(image, 4 << 20);
+  const std::string mount = "/sbin/mkfs.vfat " + image.string() + " >/dev/null 2>&1 && " +
+                            "/usr/bin/fusefat -o rw+ " + image.string() + " " + mounted.string() +
+                            " >/dev/null 2>&1";
+  if (std::system(mount.c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a FAT image with fusefat here (needs FUSE)";
+  }
+  struct unmount {
+    const fs::path& at;
+    ~unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmounted{mounted};
+  write_file(mounted / "canon.txt", test::earlier_solar);
+  fs::create_symlink("../m/canon.txt", run_in / solar);
+  fs::create_symlink("../m/CANON.TXT", run_in / lunar);
+  const auto run = run_vantaris(run_in, test::short_span_answers);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, error_line("eclsolar.txt and ecllunar.txt are the same file"));
+  EXPECT_EQ(read_file(mounted / "canon.txt"), test::earlier_solar);
+  EXPECT_EQ(what_is_in(mounted), (listing{{"canon.txt", "earlier solar"}}));
 }
 
 // A disk that fills up midway: a small tmpfs in a mount namespace of the
