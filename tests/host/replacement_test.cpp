@@ -63,8 +63,8 @@ using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
 
-const listing earlier_pair = {{solar, "earlier solar"}, {lunar, "earlier lunar"}};
-const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
+using test::earlier_pair;
+using test::new_pair;
 
 // ---------------------------------------------------------------- refused calls
 

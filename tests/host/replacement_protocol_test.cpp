@@ -3,7 +3,7 @@
 // and without one, on the host's own calls and on those of hosts that lack
 // some (no exchange, no hard links, no rename that keeps its destination, an
 // exchange that moves the earlier file aside as Windows' does). Whatever
-// fails, the run says so, and the directory holds what the messages say and
+// fails, the run says so, and the directory holds what its failures say and
 // nothing else; and a table of cases that matter, each with its exact lines.
 
 #include <gtest/gtest.h>
@@ -372,29 +372,6 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
   }
 }
 
-// What a name in the directory holds after a run.
-enum class holds : std::uint8_t { earlier, fresh, directory, other };
-
-std::map<std::string, holds> listing(const fs::path& dir) {
-  std::map<std::string, holds> seen;
-  for (const std::string& name : names_in(dir)) {
-    const fs::path file = dir / name;
-    holds what = holds::other;
-    if (fs::is_directory(fs::symlink_status(file))) {
-      what = holds::directory;
-    } else if (fs::is_regular_file(fs::symlink_status(file))) {
-      const std::string bytes = read_file(file);
-      if (bytes == earlier_solar || bytes == earlier_lunar) {
-        what = holds::earlier;
-      } else if (bytes == short_span_file(solar) || bytes == short_span_file(lunar)) {
-        what = holds::fresh;
-      }
-    }
-    seen[test::without_letters(name)] = what;
-  }
-  return seen;
-}
-
 struct planned_fault {
   primitive what;
   int nth;
@@ -411,7 +388,7 @@ struct replacement_case {
   void (*prepare)(const fs::path& dir, faulty_file_system& files) = nullptr;
   int status = 1;
   std::string err{};  // its lines, each without "vantaris: "
-  std::map<std::string, holds> names{};
+  test::listing names{};
 };
 
 constexpr int always = 1 << 30;
@@ -438,47 +415,44 @@ void put_another_file_at_solar_before(faulty_file_system& files, primitive what,
 TEST(ReplacementProtocol, CasesThatMatter) {
   using p = primitive;
   const std::string kept = "; the earlier canon is kept";
-  const std::map<std::string, holds> earlier_pair = {{solar, holds::earlier},
-                                                     {lunar, holds::earlier}};
-  const std::map<std::string, holds> new_pair = {{solar, holds::fresh}, {lunar, holds::fresh}};
   const replacement_case cases[] = {
       {.what = "fsync fails",
        .faults = {{p::sync, 1, std::errc::io_error}},
        .err = "error writing eclsolar.txt: Input/output error\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "a file system that cannot fsync",
        .faults = {{p::sync, 1, std::errc::invalid_argument, always}},
        .status = 0,
-       .names = new_pair},
+       .names = test::new_pair},
       {.what = "the second exchange refused",
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
        .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "after a hard-link backup, the rename fails: the link goes",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 1, std::errc::io_error}},
        .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "... and the link cannot go",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 1, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
        .err = "cannot replace eclsolar.txt: Input/output error" + kept +
               "\ncannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
-       .names = {{solar, holds::earlier},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "moved aside, the rename fails: put back",
        .host = host_kind::without_exchange_or_links,
        .faults = {{p::rename, 2, std::errc::io_error}},
        .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "a backup that cannot be removed",
        .faults = {{p::remove, 1, std::errc::operation_not_permitted}},
        .err = "cannot remove the earlier eclsolar.txt, kept as .eclsolar.txt.XXXXXX: Operation not "
               "permitted\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::fresh},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "an append-only directory, no earlier canon",
        .earlier = false,
        .faults = {{p::rename, 1, std::errc::operation_not_permitted, always},
@@ -486,17 +460,17 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot create eclsolar.txt: Operation not permitted\n"
               "cannot remove .eclsolar.txt.XXXXXX: Operation not permitted\n"
               "cannot remove .ecllunar.txt.XXXXXX: Operation not permitted\n",
-       .names = {{".eclsolar.txt.XXXXXX", holds::fresh}, {".ecllunar.txt.XXXXXX", holds::fresh}}},
+       .names = {{".eclsolar.txt.XXXXXX", "new solar"}, {".ecllunar.txt.XXXXXX", "new lunar"}}},
       {.what = "an append-only directory over an earlier canon",
        .faults = {{p::exchange, 1, std::errc::operation_not_permitted, always},
                   {p::remove, 1, std::errc::operation_not_permitted, always}},
        .err = "cannot replace eclsolar.txt: Operation not permitted" + kept +
               "\ncannot remove .eclsolar.txt.XXXXXX: Operation not permitted\n"
               "cannot remove .ecllunar.txt.XXXXXX: Operation not permitted\n",
-       .names = {{solar, holds::earlier},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::fresh},
-                 {".ecllunar.txt.XXXXXX", holds::fresh}}},
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "new solar"},
+                 {".ecllunar.txt.XXXXXX", "new lunar"}}},
       {.what = "every hidden name taken",
        .earlier = false,
        .faults = {{p::make_file, 1, std::errc::file_exists, always}},
@@ -513,7 +487,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .faults = {{p::name_file, 1, std::errc::file_exists, always}},
        .err = "cannot replace eclsolar.txt: File exists" + kept +
               "\ncannot replace ecllunar.txt: File exists" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "another file took the earlier one's place, and cannot be put back",
        .prepare =
            [](const fs::path& dir, faulty_file_system& files) {
@@ -526,9 +500,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
               "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
               "it is at .eclsolar.txt.XXXXXX\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::other}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
       {.what = "another file took the earlier one's place, and cannot be put back, as ReplaceFileW",
        .host = host_kind::windows_exchange,
        .prepare =
@@ -542,9 +516,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
               "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
               "it is at .eclsolar.txt.XXXXXX\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::other}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
       {.what = "the second fails, and another file now stands at the first name: it stays",
        .earlier = false,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
@@ -553,7 +527,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              put_another_file_at_solar_before(files, p::rename, 2, dir);
            },
        .err = "cannot create ecllunar.txt: Device or resource busy\n",
-       .names = {{solar, holds::other}}},
+       .names = {{solar, "other bytes"}}},
       {.what = "the second fails, and another file now stands at the first name: the earlier "
                "one stays aside",
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
@@ -564,9 +538,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Another file took its place during the "
               "run; it is kept as .eclsolar.txt.XXXXXX\n",
-       .names = {{solar, holds::other},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "other bytes"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "the second fails, and another file now stands at the first name, POSIX alone",
        .host = host_kind::portable,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
@@ -577,9 +551,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Another file took its place during the "
               "run; it is kept as .eclsolar.txt.XXXXXX\n",
-       .names = {{solar, holds::other},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "other bytes"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "a link to a name as long as a directory takes, nothing there yet",
        .earlier = false,
        .prepare =
@@ -587,9 +561,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              fs::create_symlink(std::string(255, 'n'), dir / solar);
            },
        .status = 0,
-       .names = {{solar, holds::other},
-                 {std::string(255, 'n'), holds::fresh},
-                 {lunar, holds::fresh}}},
+       .names = {{solar, "link to " + std::string(255, 'n')},
+                 {std::string(255, 'n'), "new solar"},
+                 {lunar, "new lunar"}}},
       {.what = "a link to an earlier file whose name is as long as a directory takes",
        .prepare =
            [](const fs::path& dir, faulty_file_system& /*files*/) {
@@ -597,9 +571,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              fs::create_symlink(std::string(250, 'n'), dir / solar);
            },
        .status = 0,
-       .names = {{solar, holds::other},
-                 {std::string(250, 'n'), holds::fresh},
-                 {lunar, holds::fresh}}},
+       .names = {{solar, "link to " + std::string(250, 'n')},
+                 {std::string(250, 'n'), "new solar"},
+                 {lunar, "new lunar"}}},
       {.what = "only an earlier lunar canon, its exchange refused, the new solar one not removed",
        .earlier = false,
        .faults = {{p::exchange, 1, std::errc::device_or_resource_busy},
@@ -610,7 +584,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
            },
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot remove the new eclsolar.txt: Input/output error\n",
-       .names = {{solar, holds::fresh}, {lunar, holds::earlier}}},
+       .names = {{solar, "new solar"}, {lunar, "earlier lunar"}}},
       {.what = "an append-only directory on POSIX alone: in place, each under a second name",
        .host = host_kind::portable,
        .earlier = false,
@@ -619,10 +593,10 @@ TEST(ReplacementProtocol, CasesThatMatter) {
               "Operation not permitted\n"
               "cannot remove .ecllunar.txt.XXXXXX, a second name of the new ecllunar.txt: "
               "Operation not permitted\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::fresh},
-                 {".eclsolar.txt.XXXXXX", holds::fresh},
-                 {".ecllunar.txt.XXXXXX", holds::fresh}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "new solar"},
+                 {".ecllunar.txt.XXXXXX", "new lunar"}}},
       {.what = "the second fails, and the first cannot be put back",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy},
@@ -630,9 +604,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Input/output error; it is kept as "
               ".eclsolar.txt.XXXXXX\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "the second name taken meanwhile",
        .earlier = false,
        .faults = {{p::rename, 2, std::errc::file_exists}},
@@ -647,21 +621,21 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                   {p::remove, 1, std::errc::io_error}},
        .err = "cannot create ecllunar.txt: Input/output error\n"
               "cannot remove the new eclsolar.txt: Input/output error\n",
-       .names = {{solar, holds::fresh}}},
+       .names = {{solar, "new solar"}}},
       {.what = "a directory made at the name, over an earlier canon",
        .prepare =
            [](const fs::path& dir, faulty_file_system& files) {
              make_directory_at_solar_before(files, p::exchange, dir, true);
            },
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
-       .names = {{solar, holds::directory}, {lunar, holds::earlier}}},
+       .names = {{solar, "directory"}, {lunar, "earlier lunar"}}},
       {.what = "the earlier file removed during the run",
        .prepare =
            [](const fs::path& dir, faulty_file_system& files) {
              files.before(p::exchange, 1, [dir] { fs::remove(dir / solar); });
            },
        .err = "cannot replace eclsolar.txt: It was removed during the run\n",
-       .names = {{lunar, holds::earlier}}},
+       .names = {{lunar, "earlier lunar"}}},
       {.what = "the earlier file removed during the run, moved aside",
        .host = host_kind::without_exchange_or_links,
        .prepare =
@@ -669,7 +643,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              files.before(p::exchange, 1, [dir] { fs::remove(dir / solar); });
            },
        .err = "cannot replace eclsolar.txt: It was removed during the run\n",
-       .names = {{lunar, holds::earlier}}},
+       .names = {{lunar, "earlier lunar"}}},
       {.what = "a directory made at the name",
        .earlier = false,
        .prepare =
@@ -677,7 +651,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              make_directory_at_solar_before(files, p::rename, dir, false);
            },
        .err = "cannot create eclsolar.txt: File exists\n",
-       .names = {{solar, holds::directory}}},
+       .names = {{solar, "directory"}}},
       {.what = "another file put at the name, exchanged as by ReplaceFileW",
        .host = host_kind::windows_exchange,
        .prepare =
@@ -688,12 +662,12 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              });
            },
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
-       .names = {{solar, holds::other}, {lunar, holds::earlier}}},
+       .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
       {.what = "the second refused, exchanged as by ReplaceFileW",
        .host = host_kind::windows_exchange,
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
        .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "one name for two on a file system that ignores case",
        .earlier = false,
        .prepare =
@@ -703,7 +677,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              fs::create_symlink("CANON.TXT", dir / lunar);
            },
        .err = "eclsolar.txt and ecllunar.txt are the same file\n",
-       .names = {{solar, holds::other}, {lunar, holds::other}}},
+       .names = {{solar, "link to canon.txt"}, {lunar, "link to CANON.TXT"}}},
   };
   for (const replacement_case& c : cases) {
     if (c.unnamed_files && !test::linux_extras) {
@@ -730,7 +704,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       at += 10;
     }
     EXPECT_EQ(test::without_letters(run.err), lines);
-    EXPECT_EQ(listing(dir.path()), c.names);
+    EXPECT_EQ(test::what_is_in(dir.path()), c.names);
   }
 }
 
