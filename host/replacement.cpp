@@ -77,6 +77,25 @@ std::error_code with_free_name(hidden_name& name, Step step) {
 
 }  // namespace
 
+// Removes a hidden file of the run's, or tells in left why it cannot: then
+// its name moves to left_behind, for the message, and is not tried again.
+// It stays listed for an interrupt until the stage that made it goes.
+void remove_hidden(file_system& files, const target& of, const directory& where,
+                   std::optional<hidden_name>& hidden, std::optional<hidden_name>& left_behind,
+                   removal_on_interrupt& removal, leftovers& left) {
+  if (!hidden) {
+    return;
+  }
+  const interrupts_deferred whole;
+  if (const std::error_code error = files.remove(where, hidden->name())) {
+    left_behind = std::move(hidden);
+    left.add(left_at(failure::step::hidden_left, of, &*left_behind, error));
+  } else {
+    removal = removal_on_interrupt{};
+  }
+  hidden.reset();
+}
+
 // target
 
 std::error_code target::open(file_system& files, const char* name, std::optional<target>& opened) {
@@ -259,18 +278,9 @@ void staged_file::discard(leftovers& left) {
     }
     file_ = no_handle;
   }
-  if (hidden_) {
-    const interrupts_deferred whole;
-    if (const std::error_code error =
-            target_.files_.remove(target_.found_.where, hidden_->name())) {
-      left.add(left_at(failure::step::hidden_left, target_, &*hidden_, error));
-      return;  // stays listed: an interrupt may yet remove it
-    }
-    removal_ = removal_on_interrupt{};
-    hidden_.reset();
-  }
+  remove_hidden(target_.files_, target_, target_.found_.where, hidden_, left_behind_, removal_,
+                left);
 }
-
 // sealed_file
 
 sealed_file::sealed_file(target& where, std::optional<hidden_name> hidden,
@@ -291,27 +301,18 @@ void sealed_file::forget_name() {
   hidden_.reset();
 }
 
-void sealed_file::keep_twin(leftovers& left, std::error_code why) {
+void sealed_file::keep_twin(std::error_code why) {
   const interrupts_deferred listing;
   removal_ = removal_on_interrupt{};
   twin_ = std::move(hidden_);
+  twin_reason_ = why;
   hidden_.reset();
-  left.add(left_at(failure::step::twin_left, target_, &*twin_, why));
 }
 
 void sealed_file::discard(leftovers& left) {
-  if (!hidden_) {
-    return;
-  }
-  const interrupts_deferred whole;
-  if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_->name())) {
-    left.add(left_at(failure::step::hidden_left, target_, &*hidden_, error));
-    return;
-  }
-  removal_ = removal_on_interrupt{};
-  hidden_.reset();
+  remove_hidden(target_.files_, target_, target_.found_.where, hidden_, left_behind_, removal_,
+                left);
 }
-
 // placement
 
 namespace {
@@ -415,7 +416,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   std::error_code twin;
   const auto placed_new = [&](const hidden_name* backup) {
     if (twin) {
-      file.keep_twin(left, twin);
+      file.keep_twin(twin);
     }
     file.forget_name();
     placed.emplace(file, backup, made);
@@ -528,6 +529,9 @@ void placement::undo(leftovers& left) {
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
     return;
   }
+  if (file_.twin_) {  // no longer a second name of a file in place
+    left.add(left_at(failure::step::hidden_left, to, &*file_.twin_, file_.twin_reason_));
+  }
   // Only the new file is undone: what another program put at the name
   // meanwhile stays, and is not the run's to remove.
   file_system& files = to.files_;
@@ -555,6 +559,9 @@ void placement::undo(leftovers& left) {
 
 void placement::commit(leftovers& left) {
   settled_ = true;
+  if (file_.twin_) {
+    left.add(left_at(failure::step::twin_left, file_.target_, &*file_.twin_, file_.twin_reason_));
+  }
   if (backup_ == nullptr) {
     return;
   }

@@ -106,6 +106,7 @@ class staged_file {
   native_handle file_;
   std::optional<hidden_name> hidden_;       // the name it has, where it has one
   std::optional<hidden_name> to_be_named_;  // made without one: the name it was made for
+  std::optional<hidden_name> left_behind_;  // the name it has, which could not be removed
   removal_on_interrupt removal_;
 };
 
@@ -126,13 +127,15 @@ class sealed_file {
   // The hidden name no longer the new file's: neither removed nor listed.
   void forget_name();
   // The hidden name a second one of the new file in place, which could not
-  // be removed (why): told in left, and kept for the message.
-  void keep_twin(leftovers& left, std::error_code why);
+  // be removed (why): kept for commit() or undo() to tell.
+  void keep_twin(std::error_code why);
 
   target& target_;
-  std::optional<hidden_name> hidden_;  // the new file's name; empty once placed
-  std::optional<hidden_name> spare_;   // a free name for the earlier file
-  std::optional<hidden_name> twin_;    // a second name of the new file, left
+  std::optional<hidden_name> hidden_;       // the new file's name; empty once placed
+  std::optional<hidden_name> spare_;        // a free name for the earlier file
+  std::optional<hidden_name> twin_;         // a second name of the new file, left
+  std::optional<hidden_name> left_behind_;  // its name, which could not be removed
+  std::error_code twin_reason_;             // why it could not be removed
   removal_on_interrupt removal_;
 };
 

@@ -383,7 +383,11 @@ struct replacement_case {
   const char* what;
   host_kind host = host_kind::native;
   bool earlier = true;
-  bool unnamed_files = false;  // only where the host makes new files without a name
+  // Only with Linux's extras: files made without a name, the exchange, the
+  // rename that keeps its destination.
+  bool linux_extras = false;
+  // Only without them: new files with hidden names from the start.
+  bool named_files = false;
   std::vector<planned_fault> faults{};
   void (*prepare)(const fs::path& dir, faulty_file_system& files) = nullptr;
   int status = 1;
@@ -478,17 +482,18 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {}},
       {.what = "every hidden name taken when the complete file is named",
        .earlier = false,
-       .unnamed_files = true,
+       .linux_extras = true,
        .faults = {{p::name_file, 1, std::errc::file_exists, always}},
        .err = "cannot create eclsolar.txt: File exists\ncannot create ecllunar.txt: File exists\n",
        .names = {}},
       {.what = "every hidden name taken when the complete file is named, over an earlier canon",
-       .unnamed_files = true,
+       .linux_extras = true,
        .faults = {{p::name_file, 1, std::errc::file_exists, always}},
        .err = "cannot replace eclsolar.txt: File exists" + kept +
               "\ncannot replace ecllunar.txt: File exists" + kept + "\n",
        .names = test::earlier_pair},
       {.what = "another file took the earlier one's place, and cannot be put back",
+       .linux_extras = true,
        .prepare =
            [](const fs::path& dir, faulty_file_system& files) {
              files.before(p::exchange, 1, [dir] {
@@ -576,6 +581,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                  {lunar, "new lunar"}}},
       {.what = "only an earlier lunar canon, its exchange refused, the new solar one not removed",
        .earlier = false,
+       .linux_extras = true,
        .faults = {{p::exchange, 1, std::errc::device_or_resource_busy},
                   {p::remove, 1, std::errc::io_error}},
        .prepare =
@@ -585,6 +591,37 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot remove the new eclsolar.txt: Input/output error\n",
        .names = {{solar, "new solar"}, {lunar, "earlier lunar"}}},
+      {.what = "a hidden file that cannot be removed after a failed placement stays, as told",
+       .earlier = false,
+       .faults = {{p::rename, 1, std::errc::device_or_resource_busy},
+                  {p::remove, 1, std::errc::io_error}},
+       .err = "cannot create eclsolar.txt: Device or resource busy\n"
+              "cannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{".eclsolar.txt.XXXXXX", "new solar"}}},
+      {.what = "a hidden file that cannot be removed after a failed write stays, as told",
+       .host = host_kind::portable,
+       .named_files = true,
+       .faults = {{p::write, 1, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
+       .err = "error writing eclsolar.txt: Input/output error\n"
+              "cannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "empty"}}},
+      {.what = "POSIX alone, only an earlier lunar canon: the solar one, in by a second name that "
+               "stays, is undone when the lunar one fails",
+       .host = host_kind::portable,
+       .earlier = false,
+       // The solar rename that keeps refused, its link, the removal of its
+       // hidden name failing; the lunar backup link, its rename failing.
+       .faults = {{p::remove, 1, std::errc::io_error},
+                  {p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             test::write_file(dir / lunar, earlier_lunar);
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy" + kept +
+              "\ncannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{lunar, "earlier lunar"}, {".eclsolar.txt.XXXXXX", "new solar"}}},
       {.what = "an append-only directory on POSIX alone: in place, each under a second name",
        .host = host_kind::portable,
        .earlier = false,
@@ -680,7 +717,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, "link to canon.txt"}, {lunar, "link to CANON.TXT"}}},
   };
   for (const replacement_case& c : cases) {
-    if (c.unnamed_files && !test::linux_extras) {
+    if ((c.linux_extras && !test::linux_extras) || (c.named_files && test::linux_extras)) {
       continue;
     }
     SCOPED_TRACE(testing::Message() << c.what << " (" << name_of(c.host) << ")");
