@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <type_traits>
 #include <utility>
 
 namespace vantaris::host {
@@ -35,7 +36,7 @@ hidden_name::hidden_name(const directory& where, const file_name& leaf) {
   constexpr std::size_t longest_name = 255;
   std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
   const auto continues = [](file_name::value_type c) {
-    const auto unit = static_cast<std::uint32_t>(c);
+    const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
     return sizeof c == 1 ? (unit & 0xC0U) == 0x80U : unit >= 0xDC00U && unit <= 0xDFFFU;
   };
   while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
@@ -88,7 +89,7 @@ void remove_hidden(file_system& files, const target& of, const directory& where,
   }
   const interrupts_deferred whole;
   if (const std::error_code error = files.remove(where, hidden->name())) {
-    left_behind = std::move(hidden);
+    left_behind.swap(hidden);
     left.add(left_at(failure::step::hidden_left, of, &*left_behind, error));
   } else {
     removal = removal_on_interrupt{};

@@ -16,6 +16,7 @@ TEST(Leftovers, BeyondTheirRoomOneLineStandsForTheRest) {
     SCOPED_TRACE(added);
     leftovers left;
     std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(added));
     for (int i = 0; i < added; ++i) {
       paths.push_back(".eclsolar.txt.X" + std::to_string(i));
     }

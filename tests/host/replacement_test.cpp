@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -660,6 +662,26 @@ TEST(Replacement, AppendOnlyDirectory) {
   }
 }
 
+// Whether a command ran and ended with status 0, its output dropped.
+bool ran_quietly(std::vector<std::string> command) {
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (std::string& word : command) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  return failed == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 // fusefat: a FAT file system through FUSE, which folds case and gives each
 // name an inode number of its own. Two links to one file under names that
 // differ in case are refused, and the earlier file stays.
@@ -677,10 +699,8 @@ TEST(Replacement, OneFileUnderTwoCasesOnFusefatIsRefused) {
   fs::create_directory(run_in);
   write_file(image, "");
   fs::resize_file(image, 4 << 20);
-  const std::string mount = "/sbin/mkfs.vfat " + image.string() + " >/dev/null 2>&1 && " +
-                            "/usr/bin/fusefat -o rw+ " + image.string() + " " + mounted.string() +
-                            " >/dev/null 2>&1";
-  if (std::system(mount.c_str()) != 0) {
+  if (!ran_quietly({"/sbin/mkfs.vfat", image.string()}) ||
+      !ran_quietly({"/usr/bin/fusefat", "-o", "rw+", image.string(), mounted.string()})) {
     GTEST_SKIP() << "cannot mount a FAT image with fusefat here (needs FUSE)";
   }
   struct unmount {
