@@ -591,6 +591,39 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot remove the new eclsolar.txt: Input/output error\n",
        .names = {{solar, "new solar"}, {lunar, "earlier lunar"}}},
+      {.what = "the first hidden name taken when the complete file is named: another is tried",
+       .linux_extras = true,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::name_file, 1, [dir](const std::string& hidden) {
+               test::write_file(dir / hidden, "another file\r\n");
+             });
+           },
+       .status = 0,
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
+      {.what = "a file at the hidden name the run picks first: another is tried",
+       .host = host_kind::portable,
+       .named_files = true,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::make_file, 1, [dir](const std::string& hidden) {
+               test::write_file(dir / hidden, "another file\r\n");
+             });
+           },
+       .status = 0,
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
+      {.what = "the earlier file replaced by another before its backup link: the identity tells",
+       .host = host_kind::without_exchange,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             put_another_file_at_solar_before(files, p::link, 1, dir);
+           },
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
+       .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
       {.what = "a hidden file that cannot be removed after a failed placement stays, as told",
        .earlier = false,
        .faults = {{p::rename, 1, std::errc::device_or_resource_busy},
@@ -745,20 +778,35 @@ TEST(ReplacementProtocol, CasesThatMatter) {
   }
 }
 
-// Where an earlier canon is at stake, both new files are on the disk before
-// either takes a name of the earlier ones; in a fresh directory, no time is
-// spent on it.
+// Where an earlier canon is at stake (both files, or one), both new files are
+// on the disk before either takes a name of the earlier ones, and the
+// directory's names after both are in place; in a fresh directory, no time
+// is spent on it.
 TEST(ReplacementProtocol, NewFilesReachTheDiskBeforeTheirPlaceOnlyOverAnEarlierCanon) {
-  for (const bool earlier : {true, false}) {
-    SCOPED_TRACE(earlier ? "over an earlier canon" : "without one");
+  struct sync_case {
+    const char* what;
+    bool solar_earlier;
+    bool lunar_earlier;
+  };
+  const sync_case cases[] = {{"over an earlier canon", true, true},
+                             {"over an earlier lunar file alone", false, true},
+                             {"over an earlier solar file alone", true, false},
+                             {"without one", false, false}};
+  for (const sync_case& c : cases) {
+    SCOPED_TRACE(c.what);
     const scratch_dir dir;
-    if (earlier) {
-      test::write_earlier_canon(dir.path());
+    if (c.solar_earlier) {
+      test::write_file(dir.path() / solar, earlier_solar);
+    }
+    if (c.lunar_earlier) {
+      test::write_file(dir.path() / lunar, earlier_lunar);
     }
     faulty_file_system files(host::native_file_system());
     ASSERT_EQ(run_over(files, dir.path()).status, 0);
     int file_syncs_before_placing = 0;
     int file_syncs = 0;
+    int directory_syncs_after_placing = 0;
+    int directory_syncs = 0;
     bool placing = false;
     for (const test::recorded_call& call : files.calls()) {
       placing = placing || call.what == primitive::exchange || call.what == primitive::rename;
@@ -766,9 +814,16 @@ TEST(ReplacementProtocol, NewFilesReachTheDiskBeforeTheirPlaceOnlyOverAnEarlierC
         ++file_syncs;
         file_syncs_before_placing += placing ? 0 : 1;
       }
+      if (call.what == primitive::sync && call.about == "directory") {
+        ++directory_syncs;
+        directory_syncs_after_placing += placing ? 1 : 0;
+      }
     }
+    const bool earlier = c.solar_earlier || c.lunar_earlier;
     EXPECT_EQ(file_syncs_before_placing, earlier ? 2 : 0);
     EXPECT_EQ(file_syncs, file_syncs_before_placing);
+    EXPECT_EQ(directory_syncs_after_placing, earlier ? 2 : 0);  // each file's directory
+    EXPECT_EQ(directory_syncs, directory_syncs_after_placing);
   }
 }
 
