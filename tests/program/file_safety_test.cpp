@@ -237,6 +237,9 @@ TEST(FileSafety, FailedRunKeepsWhatWasThere) {
   not_run.report();
 }
 
+// A child setup: SIGHUP ignored, as nohup starts a program.
+bool ignore_hangup(const fs::path& /*dir*/) { return std::signal(SIGHUP, SIG_IGN) != SIG_ERR; }
+
 // A run ended by a signal that ends a process, at a question or while it
 // computes, removes what it made and ends by that signal, leaving what was
 // there. Meanwhile the new files have no name where the host makes them
@@ -244,19 +247,22 @@ TEST(FileSafety, FailedRunKeepsWhatWasThere) {
 TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
   struct interruption {
     int signal;
-    bool at_question;  // at the first question; else while computing
-    bool earlier;      // over an earlier canon
+    bool at_question;      // at the first question; else while computing
+    bool earlier;          // over an earlier canon
+    bool ignored = false;  // SIGHUP ignored from the start (nohup): the run goes on
   };
   const interruption interruptions[] = {
-      {SIGINT, true, false},  {SIGINT, true, true},    {SIGINT, false, true},
-      {SIGTERM, false, true}, {SIGHUP, false, true},   {SIGQUIT, false, true},
-      {SIGUSR1, false, true}, {SIGUSR2, false, true},  {SIGALRM, false, true},
-      {SIGINT, false, false}, {SIGTERM, false, false},
+      {SIGINT, true, false},        {SIGINT, true, true},    {SIGINT, false, true},
+      {SIGTERM, false, true},       {SIGHUP, false, true},   {SIGQUIT, false, true},
+      {SIGUSR1, false, true},       {SIGUSR2, false, true},  {SIGALRM, false, true},
+      {SIGINT, false, false},       {SIGTERM, false, false}, {SIGHUP, false, true, true},
+      {SIGHUP, false, false, true},
   };
   test::skipped_rows skipped;
   for (const interruption& i : interruptions) {
     std::ostringstream row;
-    row << strsignal(i.signal) << (i.at_question ? " at a question" : " while computing")
+    row << strsignal(i.signal) << (i.ignored ? ", ignored from the start," : "")
+        << (i.at_question ? " at a question" : " while computing")
         << (i.earlier ? ", over" : ", without") << " an earlier canon";
     SCOPED_TRACE(row.str());
     if (!i.at_question && !test::output_can_be_held()) {
@@ -269,7 +275,8 @@ TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
     }
     const listing before = what_is_in(dir.path());
     // An output pipe that nobody reads holds the run midway.
-    running_program program(dir.path(), {.output_capacity = i.at_question ? 0 : 4096});
+    running_program program(dir.path(), {.setup = i.ignored ? ignore_hangup : nullptr,
+                                         .output_capacity = i.at_question ? 0 : 4096});
     if (i.at_question) {
       ASSERT_TRUE(program.wait_for_output(test::first_year_prompt));
     } else {
@@ -283,9 +290,14 @@ TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
     }
     program.send_signal(i.signal);
     const auto run = program.finish();
-    EXPECT_EQ(run.status, 128 + i.signal);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(what_is_in(dir.path()), before);
+    if (i.ignored) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+    } else {
+      EXPECT_EQ(run.status, 128 + i.signal);
+      EXPECT_EQ(what_is_in(dir.path()), before);
+    }
   }
   skipped.report();
 }
