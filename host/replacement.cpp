@@ -347,40 +347,28 @@ std::error_code expect(file_system& files, const directory& where, const file_na
   return now == opened ? std::error_code{} : make_error_code(file_errc::replaced_meanwhile);
 }
 
-// Renames the new file staged to leaf, keeping whatever is at leaf: where the
-// host has no such rename, by a second name and the removal of the first
-// (should that fail, the new file is in place and twin says why its hidden
-// name stays), and where links are refused, by a plain rename once leaf is
-// seen free.
-std::error_code rename_keeping(file_system& files, const directory& where,
-                               const hidden_name& staged, const file_name& leaf,
-                               std::error_code& twin) {
-  std::error_code error = files.rename(where, staged.name(), leaf, at_destination::keep);
-  if (!unsupported(error)) {
-    return error;
-  }
-  error = files.link(where, staged.name(), leaf);
-  if (!error) {
-    twin = files.remove(where, staged.name());
-    return {};
-  }
-  if (!links_refused(error)) {
-    return error;
-  }
-  file_identity there;
-  error = files.identify(where, leaf, there);
-  if (!is(error, std::errc::no_such_file_or_directory)) {
-    return error ? error : error_of(std::errc::file_exists);
-  }
-  return files.rename(where, staged.name(), leaf, at_destination::replace);
-}
-
-// Renames from to the hidden name to, free as far as anyone can tell: where
-// the host cannot keep what is there, once it is seen to be free. EEXIST: taken.
-std::error_code rename_aside(file_system& files, const directory& where, const file_name& from,
-                             const file_name& to) {
+// Renames from to to, keeping whatever is at to (EEXIST), in the shape of
+// systemd's rename_noreplace: the rename that keeps, where the host has it;
+// else a second name and the first removed, the second removed again should
+// that fail (its own undo); else, where links are refused, a plain rename
+// once to is seen free. Where the undo fails too, the file stays under both
+// names, in place: twin says why the first stays.
+std::error_code rename_noreplace(file_system& files, const directory& where, const file_name& from,
+                                 const file_name& to, std::error_code& twin) {
   std::error_code error = files.rename(where, from, to, at_destination::keep);
   if (!unsupported(error)) {
+    return error;
+  }
+  error = files.link(where, from, to);
+  if (!error) {
+    error = files.remove(where, from);
+    if (error && files.remove(where, to)) {
+      twin = error;
+      return {};
+    }
+    return error;
+  }
+  if (!links_refused(error)) {
     return error;
   }
   file_identity there;
@@ -426,7 +414,8 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
 
   if (found.kind == target_kind::fresh) {
     // Nothing was there, and nothing made there meanwhile is replaced.
-    if (const std::error_code error = rename_keeping(files, where, staged, found.leaf, twin)) {
+    if (const std::error_code error =
+            rename_noreplace(files, where, staged.name(), found.leaf, twin)) {
       return error;
     }
     return placed_new(nullptr);
@@ -494,19 +483,23 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   }
 
   // 3. The earlier file renamed aside, then the new one into the free name.
-  error =
-      with_free_name(spare, [&] { return rename_aside(files, where, found.leaf, spare.name()); });
+  std::error_code doubled;  // links are refused here: never set
+  error = with_free_name(
+      spare, [&] { return rename_noreplace(files, where, found.leaf, spare.name(), doubled); });
   if (error) {
     return moving_earlier(error);
   }
-  error = expect(files, where, spare.name(), found.identity);
-  if (!error) {
-    error = rename_keeping(files, where, staged, found.leaf, twin);
-  }
+  const std::error_code changed = expect(files, where, spare.name(), found.identity);
+  error = changed ? changed : rename_noreplace(files, where, staged.name(), found.leaf, twin);
   if (error) {
     // Back only to a free name: what another program put there meanwhile stays.
-    if (const std::error_code back = rename_aside(files, where, spare.name(), found.leaf)) {
-      told(failure::step::not_put_back, spare, taken_meanwhile(back));
+    if (const std::error_code back =
+            rename_noreplace(files, where, spare.name(), found.leaf, doubled)) {
+      told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
+                                                    : failure::step::not_put_back,
+           spare, taken_meanwhile(back));
+    } else if (doubled) {
+      told(failure::step::hidden_left, spare, doubled);
     }
     return error;
   }
@@ -549,11 +542,14 @@ void placement::undo(leftovers& left) {
     return;
   }
   // The earlier file back over the new one, or into a name left free.
+  std::error_code doubled;
   const std::error_code error =
       !mine ? files.rename(found.where, backup_->name(), found.leaf, at_destination::replace)
-            : rename_aside(files, found.where, backup_->name(), found.leaf);
+            : rename_noreplace(files, found.where, backup_->name(), found.leaf, doubled);
   if (error) {
     left.add(left_at(failure::step::not_put_back, to, backup_, taken_meanwhile(error)));
+  } else if (doubled) {  // back, and still under its hidden name too
+    left.add(left_at(failure::step::hidden_left, to, backup_, doubled));
   }
   backup_ = nullptr;
 }

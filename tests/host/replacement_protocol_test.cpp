@@ -624,6 +624,12 @@ TEST(ReplacementProtocol, CasesThatMatter) {
            },
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
        .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
+      {.what = "POSIX alone, the hidden name of a linked file not removed: the link undone",
+       .host = host_kind::portable,
+       .earlier = false,
+       .faults = {{p::remove, 1, std::errc::io_error}},
+       .err = "cannot create eclsolar.txt: Input/output error\n",
+       .names = {}},
       {.what = "a hidden file that cannot be removed after a failed placement stays, as told",
        .earlier = false,
        .faults = {{p::rename, 1, std::errc::device_or_resource_busy},
@@ -645,8 +651,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .host = host_kind::portable,
        .earlier = false,
        // The solar rename that keeps refused, its link, the removal of its
-       // hidden name failing; the lunar backup link, its rename failing.
-       .faults = {{p::remove, 1, std::errc::io_error},
+       // hidden name failing and that of the link, its undo, too; the lunar
+       // backup link, its rename failing.
+       .faults = {{p::remove, 1, std::errc::io_error, 2},
                   {p::rename, 2, std::errc::device_or_resource_busy}},
        .prepare =
            [](const fs::path& dir, faulty_file_system& /*files*/) {
