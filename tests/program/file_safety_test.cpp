@@ -260,33 +260,53 @@ bool ignore_hangup(const fs::path& /*dir*/) { return std::signal(SIGHUP, SIG_IGN
 TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
   struct interruption {
     int signal;
-    bool at_question;      // at the first question; else while computing
-    bool earlier;          // over an earlier canon
-    bool ignored = false;  // SIGHUP ignored from the start (nohup): the run goes on
+    bool at_question;        // at the first question; else while computing
+    bool earlier;            // over an earlier canon
+    bool ignored = false;    // SIGHUP ignored from the start (nohup): the run goes on
+    bool elsewhere = false;  // the two names links into another directory
   };
   const interruption interruptions[] = {
-      {SIGINT, true, false},        {SIGINT, true, true},    {SIGINT, false, true},
-      {SIGTERM, false, true},       {SIGHUP, false, true},   {SIGQUIT, false, true},
-      {SIGUSR1, false, true},       {SIGUSR2, false, true},  {SIGALRM, false, true},
-      {SIGINT, false, false},       {SIGTERM, false, false}, {SIGHUP, false, true, true},
+      {SIGINT, true, false},
+      {SIGINT, true, true},
+      {SIGINT, false, true},
+      {SIGTERM, false, true},
+      {SIGHUP, false, true},
+      {SIGQUIT, false, true},
+      {SIGUSR1, false, true},
+      {SIGUSR2, false, true},
+      {SIGALRM, false, true},
+      {SIGINT, false, false},
+      {SIGTERM, false, false},
+      {SIGHUP, false, true, true},
       {SIGHUP, false, false, true},
+      {SIGTERM, false, true, false, true},
+      {SIGINT, false, false, false, true},
   };
   test::skipped_rows skipped;
   for (const interruption& i : interruptions) {
     std::ostringstream row;
     row << strsignal(i.signal) << (i.ignored ? ", ignored from the start," : "")
         << (i.at_question ? " at a question" : " while computing")
-        << (i.earlier ? ", over" : ", without") << " an earlier canon";
+        << (i.earlier ? ", over" : ", without") << " an earlier canon"
+        << (i.elsewhere ? ", its names links into another directory" : "");
     SCOPED_TRACE(row.str());
     if (!i.at_question && !test::output_can_be_held()) {
       skipped.add(row.str(), "a run cannot be held midway here");
       continue;
     }
     const scratch_dir dir;
+    const scratch_dir other;
+    // Where the canon files are: dir, or other through two links.
+    const fs::path& files = i.elsewhere ? other.path() : dir.path();
     if (i.earlier) {
-      write_earlier_canon(dir.path());
+      write_earlier_canon(files);
     }
-    const listing before = what_is_in(dir.path());
+    if (i.elsewhere) {
+      fs::create_symlink(files / solar, dir.path() / solar);
+      fs::create_symlink(files / lunar, dir.path() / lunar);
+    }
+    const listing links = what_is_in(dir.path());
+    const listing before = what_is_in(files);
     // An output pipe that nobody reads holds the run midway.
     running_program program(dir.path(), {.setup = i.ignored ? ignore_hangup : nullptr,
                                          .output_capacity = i.at_question ? 0 : 4096});
@@ -299,17 +319,20 @@ TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
       if (!test::linux_extras) {
         meanwhile.insert({".eclsolar.txt.XXXXXX", ".ecllunar.txt.XXXXXX"});
       }
-      EXPECT_EQ(test::names_of(what_is_in(dir.path())), meanwhile) << "while the run computes";
+      EXPECT_EQ(test::names_of(what_is_in(files)), meanwhile) << "while the run computes";
     }
     program.send_signal(i.signal);
     const auto run = program.finish();
     EXPECT_EQ(run.err, "");
     if (i.ignored) {
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+      EXPECT_EQ(what_is_in(files), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
     } else {
       EXPECT_EQ(run.status, 128 + i.signal);
-      EXPECT_EQ(what_is_in(dir.path()), before);
+      EXPECT_EQ(what_is_in(files), before);
+    }
+    if (i.elsewhere) {
+      EXPECT_EQ(what_is_in(dir.path()), links);
     }
   }
   skipped.report();
