@@ -416,6 +416,10 @@ void put_another_file_at_solar_before(faulty_file_system& files, primitive what,
   });
 }
 
+void another_file_at_solar_before_exchange(const fs::path& dir, faulty_file_system& files) {
+  put_another_file_at_solar_before(files, primitive::exchange, 1, dir);
+}
+
 TEST(ReplacementProtocol, CasesThatMatter) {
   using p = primitive;
   const std::string kept = "; the earlier canon is kept";
@@ -494,14 +498,8 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = test::earlier_pair},
       {.what = "another file took the earlier one's place, and cannot be put back",
        .linux_extras = true,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             files.before(p::exchange, 1, [dir] {
-               fs::remove(dir / solar);
-               test::write_file(dir / solar, "another file\r\n");
-             });
-             files.fail(p::exchange, 2, errc(std::errc::io_error));
-           },
+       .faults = {{p::exchange, 2, std::errc::io_error}},
+       .prepare = another_file_at_solar_before_exchange,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
               "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
               "it is at .eclsolar.txt.XXXXXX\n",
@@ -510,14 +508,8 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                  {".eclsolar.txt.XXXXXX", "other bytes"}}},
       {.what = "another file took the earlier one's place, and cannot be put back, as ReplaceFileW",
        .host = host_kind::windows_exchange,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             files.before(p::exchange, 1, [dir] {
-               fs::remove(dir / solar);
-               test::write_file(dir / solar, "another file\r\n");
-             });
-             files.fail(p::rename, 1, errc(std::errc::io_error));
-           },
+       .faults = {{p::rename, 1, std::errc::io_error}},
+       .prepare = another_file_at_solar_before_exchange,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
               "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
               "it is at .eclsolar.txt.XXXXXX\n",
@@ -731,13 +723,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, "directory"}}},
       {.what = "another file put at the name, exchanged as by ReplaceFileW",
        .host = host_kind::windows_exchange,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             files.before(p::exchange, 1, [dir] {
-               fs::remove(dir / solar);
-               test::write_file(dir / solar, "another file\r\n");
-             });
-           },
+       .prepare = another_file_at_solar_before_exchange,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
        .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
       {.what = "the second refused, exchanged as by ReplaceFileW",

@@ -49,11 +49,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::earlier_lunar;
+using test::earlier_pair;
 using test::error_line;
 using test::error_lines;
 using test::launch;
 using test::listing;
 using test::lunar;
+using test::new_pair;
 using test::read_file;
 using test::refused_call;
 using test::run_vantaris;
@@ -64,9 +66,6 @@ using test::solar;
 using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
-
-using test::earlier_pair;
-using test::new_pair;
 
 // ---------------------------------------------------------------- refused calls
 

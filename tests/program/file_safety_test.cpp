@@ -44,12 +44,14 @@ namespace vantaris {
 namespace {
 
 namespace fs = std::filesystem;
+using test::earlier_pair;
 using test::earlier_solar;
 using test::error_line;
 using test::error_lines;
 using test::launch;
 using test::listing;
 using test::lunar;
+using test::new_pair;
 using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
@@ -57,9 +59,6 @@ using test::solar;
 using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
-
-using test::earlier_pair;
-using test::new_pair;
 
 // Child setups: each runs just before the program starts.
 
