@@ -420,6 +420,14 @@ void another_file_at_solar_before_exchange(const fs::path& dir, faulty_file_syst
   put_another_file_at_solar_before(files, primitive::exchange, 1, dir);
 }
 
+// Another program's file at the hidden name the first call of what is about.
+template <primitive what>
+void another_file_at_the_first_hidden_name(const fs::path& dir, faulty_file_system& files) {
+  files.before(what, 1, [dir](const std::string& hidden) {
+    test::write_file(dir / hidden, "another file\r\n");
+  });
+}
+
 TEST(ReplacementProtocol, CasesThatMatter) {
   using p = primitive;
   const std::string kept = "; the earlier canon is kept";
@@ -585,12 +593,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, "new solar"}, {lunar, "earlier lunar"}}},
       {.what = "the first hidden name taken when the complete file is named: another is tried",
        .linux_extras = true,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             files.before(p::name_file, 1, [dir](const std::string& hidden) {
-               test::write_file(dir / hidden, "another file\r\n");
-             });
-           },
+       .prepare = another_file_at_the_first_hidden_name<primitive::name_file>,
        .status = 0,
        .names = {{solar, "new solar"},
                  {lunar, "new lunar"},
@@ -598,12 +601,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       {.what = "a file at the hidden name the run picks first: another is tried",
        .host = host_kind::portable,
        .named_files = true,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             files.before(p::make_file, 1, [dir](const std::string& hidden) {
-               test::write_file(dir / hidden, "another file\r\n");
-             });
-           },
+       .prepare = another_file_at_the_first_hidden_name<primitive::make_file>,
        .status = 0,
        .names = {{solar, "new solar"},
                  {lunar, "new lunar"},
