@@ -416,8 +416,9 @@ void put_another_file_at_solar_before(faulty_file_system& files, primitive what,
   });
 }
 
-void another_file_at_solar_before_exchange(const fs::path& dir, faulty_file_system& files) {
-  put_another_file_at_solar_before(files, primitive::exchange, 1, dir);
+template <primitive what, int nth>
+void another_file_at_solar_before(const fs::path& dir, faulty_file_system& files) {
+  put_another_file_at_solar_before(files, what, nth, dir);
 }
 
 // Another program's file at the hidden name the first call of what is about.
@@ -507,7 +508,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       {.what = "another file took the earlier one's place, and cannot be put back",
        .linux_extras = true,
        .faults = {{p::exchange, 2, std::errc::io_error}},
-       .prepare = another_file_at_solar_before_exchange,
+       .prepare = another_file_at_solar_before<primitive::exchange, 1>,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
               "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
               "it is at .eclsolar.txt.XXXXXX\n",
@@ -517,7 +518,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       {.what = "another file took the earlier one's place, and cannot be put back, as ReplaceFileW",
        .host = host_kind::windows_exchange,
        .faults = {{p::rename, 1, std::errc::io_error}},
-       .prepare = another_file_at_solar_before_exchange,
+       .prepare = another_file_at_solar_before<primitive::exchange, 1>,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
               "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
               "it is at .eclsolar.txt.XXXXXX\n",
@@ -527,19 +528,13 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       {.what = "the second fails, and another file now stands at the first name: it stays",
        .earlier = false,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             put_another_file_at_solar_before(files, p::rename, 2, dir);
-           },
+       .prepare = another_file_at_solar_before<primitive::rename, 2>,
        .err = "cannot create ecllunar.txt: Device or resource busy\n",
        .names = {{solar, "other bytes"}}},
       {.what = "the second fails, and another file now stands at the first name: the earlier "
                "one stays aside",
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             put_another_file_at_solar_before(files, p::exchange, 2, dir);
-           },
+       .prepare = another_file_at_solar_before<primitive::exchange, 2>,
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Another file took its place during the "
               "run; it is kept as .eclsolar.txt.XXXXXX\n",
@@ -549,10 +544,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       {.what = "the second fails, and another file now stands at the first name, POSIX alone",
        .host = host_kind::portable,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             put_another_file_at_solar_before(files, p::rename, 2, dir);
-           },
+       .prepare = another_file_at_solar_before<primitive::rename, 2>,
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Another file took its place during the "
               "run; it is kept as .eclsolar.txt.XXXXXX\n",
@@ -608,10 +600,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                  {".eclsolar.txt.XXXXXX", "other bytes"}}},
       {.what = "the earlier file replaced by another before its backup link: the identity tells",
        .host = host_kind::without_exchange,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             put_another_file_at_solar_before(files, p::link, 1, dir);
-           },
+       .prepare = another_file_at_solar_before<primitive::link, 1>,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
        .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
       {.what = "POSIX alone, the hidden name of a linked file not removed: the link undone",
@@ -721,7 +710,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, "directory"}}},
       {.what = "another file put at the name, exchanged as by ReplaceFileW",
        .host = host_kind::windows_exchange,
-       .prepare = another_file_at_solar_before_exchange,
+       .prepare = another_file_at_solar_before<primitive::exchange, 1>,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
        .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
       {.what = "the second refused, exchanged as by ReplaceFileW",
