@@ -380,7 +380,8 @@ std::error_code keep_extended_attributes(int earlier, int made) {
   }
   names.resize(static_cast<std::size_t>(size));
   std::string value;
-  for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+  for (std::size_t at = 0, end = 0; at < names.size(); at = end + 1) {
+    end = std::min(names.find('\0', at), names.size());  // each name ends with a NUL
     const char* name = names.c_str() + at;
     const bool acl = std::strcmp(name, "system.posix_acl_access") == 0;
     if (!acl && std::strncmp(name, "user.", 5) != 0) {

@@ -543,9 +543,13 @@ void placement::undo(leftovers& left) {
   }
   // The earlier file back over the new one, or into a name left free.
   std::error_code doubled;
-  const std::error_code error =
-      !mine ? files.rename(found.where, backup_->name(), found.leaf, at_destination::replace)
-            : rename_noreplace(files, found.where, backup_->name(), found.leaf, doubled);
+  std::error_code error = mine;  // what is there unknown: left as it is
+  if (!mine) {
+    error = files.rename(found.where, backup_->name(), found.leaf, at_destination::replace);
+  } else if (mine == file_errc::replaced_meanwhile ||
+             is(mine, std::errc::no_such_file_or_directory)) {
+    error = rename_noreplace(files, found.where, backup_->name(), found.leaf, doubled);
+  }
   if (error) {
     left.add(left_at(failure::step::not_put_back, to, backup_, taken_meanwhile(error)));
   } else if (doubled) {  // back, and still under its hidden name too
