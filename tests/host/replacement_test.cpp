@@ -422,6 +422,28 @@ TEST(Replacement, AclAndUserAttributesPassToTheNewFile) {
   EXPECT_EQ(status.st_mode & 07777U, 0660U);  // the mask in the group bits, as before
 }
 
+// The canon files' large write buffers cannot be had (every malloc of 64 KiB
+// fails, all else succeeds): each file is written through the small buffer
+// it holds itself, and the full span is whole all the same.
+TEST(Replacement, WithoutTheLargeWriteBuffersTheCanonIsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's malloc comes before any that is preloaded";
+#else
+  const scratch_dir dir;
+  const scratch_dir elsewhere;
+  const fs::path refused = elsewhere.path() / "refused";
+  write_earlier_canon(dir.path());
+  const auto run = run_vantaris(
+      dir.path(), launch{.input = test::full_span_answers,
+                         .through = {"/usr/bin/env", "LD_PRELOAD=" VANTARIS_FAILING_MALLOC,
+                                     "VANTARIS_REFUSED_MALLOCS=" + refused.string()}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(refused), "64 KiB\n64 KiB\n");  // one for each file
+  EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+#endif
+}
+
 // strace, which makes the kernel do what the tests ask at a chosen call.
 const char* const strace = "/usr/bin/strace";
 
