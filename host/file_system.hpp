@@ -93,10 +93,12 @@ class file_system {
   virtual std::error_code open_target(const char* name, found_target& found) = 0;
 
   // Makes the new file for target: for a fresh or regular one, in its
-  // directory, with no name where the host can (named then false), else
-  // created exclusively as hidden (EEXIST: taken), and with the earlier
-  // file's attributes; for a FIFO without a reader, its writer (waiting for
-  // one), checked to be the FIFO opened.
+  // directory, created exclusively as hidden (EEXIST: taken), with the
+  // earlier file's attributes; for a FIFO without a reader, its writer
+  // (waiting for one), checked to be the FIFO opened. named false, on every
+  // host, means that the file goes when it is closed or the process killed
+  // until name_file keeps it: made without a name (Linux's O_TMPFILE), or
+  // at hidden and marked to be deleted (Windows).
   virtual std::error_code make_file(const found_target& target, const file_name& hidden,
                                     native_handle& file, bool& named) = 0;
 
@@ -105,8 +107,10 @@ class file_system {
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;
 
-  // Gives a file made without a name the name in where (EEXIST: taken); the
-  // replacement asks first for the hidden name the file was made for.
+  // Keeps a file made with named false under name in where (EEXIST: taken):
+  // it is given the name (Linux), or its mark cleared and, where name is
+  // not the one it was made at, moved there (Windows). The replacement asks
+  // first for the hidden name the file was made for.
   virtual std::error_code name_file(native_handle file, const directory& where,
                                     const file_name& name) = 0;
 
