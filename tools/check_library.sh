@@ -5,8 +5,11 @@
 #              library, the CMake package and vantaris.pc where GNUInstallDirs
 #              puts them; examples/ built there with find_package(vantaris 1
 #              CONFIG REQUIRED) and with pkg-config, each run and its output
-#              compared with examples/eclipses_2024_2030.txt; the installed
-#              tree moved elsewhere and both again; find_package with other
+#              compared with examples/eclipses_2024_2030.txt; vantaris.pc
+#              names the prefix given to cmake --install; installed again
+#              with a relocatable vantaris.pc (VANTARIS_PC_PREFIX=relocatable,
+#              as the archives have it), the tree moved elsewhere and both
+#              again; find_package with other
 #              versions (1.0 found, 0 and 2 not: SameMajorVersion)
 #   shared     the same with BUILD_SHARED_LIBS=ON: SONAME libvantaris.so.1,
 #              the links libvantaris.so -> .so.1 -> .so.1.0.0, exported the
@@ -20,7 +23,9 @@
 #              VANTARIS_INSTALL=ON the library's files alone
 #
 # With --tree PREFIX, only the example against the library installed in
-# PREFIX (an unpacked package), with find_package and with pkg-config.
+# PREFIX (an unpacked package), with find_package and with pkg-config (with
+# the unpacked root as its sysroot where vantaris.pc names an absolute prefix,
+# /usr in the .deb).
 # Exit status 1 and what went wrong when a case fails.
 #
 #   tools/check_library.sh [--tree PREFIX]
@@ -71,12 +76,12 @@ with_cmake() {
   check_output "$1" "$dir/eclipses"
 }
 
-# with_pkg_config CASE PREFIX LIBDIR: the example compiled by hand with the
-# flags pkg-config gives.
+# with_pkg_config CASE PREFIX LIBDIR [SYSROOT]: the example compiled by hand
+# with the flags pkg-config gives.
 with_pkg_config() {
   local dir=$root/$1 flags
   mkdir -p "$dir"
-  flags=$(PKG_CONFIG_PATH=$2/$3/pkgconfig pkg-config --cflags --libs vantaris)
+  flags=$(PKG_CONFIG_PATH=$2/$3/pkgconfig PKG_CONFIG_SYSROOT_DIR=${4:-} pkg-config --cflags --libs vantaris)
   # shellcheck disable=SC2086 # the flags are words
   c++ -std=c++17 -o "$dir/eclipses" examples/eclipses.cpp $flags
   LD_LIBRARY_PATH=$2/$3 check_output "$1 ($flags)" "$dir/eclipses"
@@ -84,8 +89,11 @@ with_pkg_config() {
 
 if [ -n "$tree" ]; then
   pc=$(cd "$tree" && find . -path '*/pkgconfig/vantaris.pc' | sed 's|^\./||')
+  pc_prefix=$(sed -n 's/^prefix=//p' "$tree/$pc")
+  sysroot=
+  [[ $pc_prefix != /* ]] || sysroot=${tree%"$pc_prefix"}
   with_cmake tree-cmake "$tree"
-  with_pkg_config tree-pkg-config "$tree" "$(dirname "$(dirname "$pc")")"
+  with_pkg_config tree-pkg-config "$tree" "$(dirname "$(dirname "$pc")")" "$sysroot"
   exit $status
 fi
 
@@ -119,9 +127,12 @@ else
 fi
 [ "$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --modversion vantaris)" = "$version" ] ||
   fail static "pkg-config --modversion is not $version"
+[ "$(sed -n 's/^prefix=//p' "$prefix/$libdir/pkgconfig/vantaris.pc")" = "$prefix" ] ||
+  fail static "vantaris.pc does not name the prefix $prefix: $(grep '^prefix=' "$prefix/$libdir/pkgconfig/vantaris.pc")"
 with_cmake static-cmake "$prefix"
 with_pkg_config static-pkg-config "$prefix" "$libdir"
-mv "$prefix" "$root/moved-prefix"
+VANTARIS_PC_PREFIX=relocatable quiet "$root/static.log" cmake --install "$root/static" --prefix "$root/relocatable-prefix"
+mv "$root/relocatable-prefix" "$root/moved-prefix"
 with_cmake moved-cmake "$root/moved-prefix"
 with_pkg_config moved-pkg-config "$root/moved-prefix" "$libdir"
 
