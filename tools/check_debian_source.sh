@@ -50,10 +50,10 @@ git clone --quiet "$source" "$work/vantaris"
 /usr/bin/python3 -m venv --without-pip "$work/other-python"
 build_path=$work/other-python/bin:$system_path
 export DEB_BUILD_OPTIONS="parallel=$(jobs) ${DEB_BUILD_OPTIONS:-}"
-build=("$work/vantaris/tools/build_debian_source.sh" "$work/out")
-mkdir "$work/out" "$work/home"
+build=("$work/vantaris/tools/build_debian_source.sh" "$work/home/out")
+mkdir "$work/home"
 if [ "$(id -u)" -eq 0 ]; then
-  chown -R 65534:65534 "$work/vantaris" "$work/out" "$work/home"
+  chown -R 65534:65534 "$work/vantaris" "$work/home"
   who="user nobody (65534) without network"
   unshare --net setpriv --reuid=65534 --regid=65534 --clear-groups \
     env HOME="$work/home" PATH="$build_path" "${build[@]}" || exit 1
@@ -66,7 +66,7 @@ else
 fi
 who+=", from $work (mode 755) with $("$work/other-python/bin/python3" -c 'import sys; print(sys.prefix)')/bin/python3 first on PATH"
 mkdir -p "$(dirname "$out")"
-mv "$work/out" "$out"
+mv "$work/home/out" "$out"
 log=$out/build.log
 
 # The suite at build time.
