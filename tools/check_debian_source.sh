@@ -17,13 +17,14 @@
 #                  and no warning (its other tags are printed)
 #   the program    hardened by dpkg-buildflags alone (tools/check_hardening.sh)
 #   installed      the vantaris and python3-vantaris .debs unpacked into a
-#                  scratch root, and the autopkgtests run from the unpacked
+#                  scratch root (libvantaris-dev too), and the autopkgtests run from the unpacked
 #                  source as autopkgtest runs them, with the root's program
 #                  first on PATH and its dist-packages first on PYTHONPATH:
 #                  debian/tests/canon, and debian/tests/module (the module's
 #                  suite, the full span's frozen SHA-256 among it, for each
 #                  supported python3); the documents' links resolve in that
-#                  root (tools/check_documents.sh)
+#                  root, the library's and the module's pages in their own
+#                  packages (tools/check_documents.sh)
 #   beside CPack's  in a scratch dpkg database: Debian's vantaris and
 #                  libvantaris-dev installed, then the CPack .deb
 #                  (tools/build_packages.sh) in their place, Debian's
@@ -119,7 +120,7 @@ fi
 
 # The program and the module as installed, and the autopkgtests against them.
 mkdir "$root"
-for deb in "$out"/vantaris_*.deb "$out"/python3-vantaris_*.deb; do
+for deb in "$out"/vantaris_*.deb "$out"/libvantaris-dev_*.deb "$out"/python3-vantaris_*.deb; do
   dpkg-deb -x "$deb" "$root/root"
 done
 tools/check_hardening.sh "$root/root/usr/bin/vantaris" | sed "s|$root/root|the packed program |" ||
@@ -140,7 +141,7 @@ run_autopkgtest() {
 }
 run_autopkgtest canon .
 run_autopkgtest module '^python3|test_canon\.py|^=+ .* in [0-9.]+s =+$'
-tools/check_documents.sh "vantaris .deb" "$root/root" usr/share/doc/vantaris || status=1
+tools/check_documents.sh "the three .debs" "$root/root" usr/share/doc || status=1
 
 # Both kinds in one scratch dpkg database (the libraries they need are not
 # in it: --force-depends); each step must succeed, or be refused, and leave

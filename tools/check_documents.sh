@@ -11,7 +11,9 @@
 #
 #   tools/check_documents.sh NAME ROOT DOC
 #
-# NAME names the tree in the messages; DOC is relative to ROOT.
+# NAME names the tree in the messages; DOC is relative to ROOT. DOC may hold
+# the documentation directories of several packages (usr/share/doc), whose
+# pages link one another.
 set -euo pipefail
 if [ $# -ne 3 ]; then
   echo "usage: tools/check_documents.sh NAME ROOT DOC" >&2
@@ -40,15 +42,18 @@ done < <(find "$doc" -name '*.md' | sort)
 unlinked=()
 while IFS= read -r file; do
   case ${file#"$doc"/} in
-    README.md | LICENSE | copyright | changelog.gz | changelog.Debian.gz | vantaris.exe | include/* | lib/*) continue ;;
+    include/* | lib/*) continue ;;
+  esac
+  case ${file##*/} in
+    README.md | LICENSE | copyright | changelog.gz | changelog.Debian.gz | vantaris.exe) continue ;;
   esac
   printf '%s\n' "${reached[@]}" | grep -qxF "$file" || unlinked+=("${file#"$doc"/}")
 done < <(find "$doc" \( -type f -o -type l \) | sort)
 [ ${#unlinked[@]} -eq 0 ] || fail "$name: documents no document links to: ${unlinked[*]}"
 
 developers=()
-for file in CONTRIBUTING.md ARCHITECTURE.md docs/packaging.md; do
-  [ ! -e "$doc/$file" ] || developers+=("$file")
+for file in CONTRIBUTING.md ARCHITECTURE.md packaging.md; do
+  [ -z "$(find "$doc" -name "$file")" ] || developers+=("$file")
 done
 [ ${#developers[@]} -eq 0 ] || fail "$name: holds the developers' ${developers[*]}"
 
