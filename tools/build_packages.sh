@@ -28,11 +28,11 @@ rm -rf "$dir"
 mkdir -p "$dir"
 # A maintainer given at configure time is taken back: the builder's is read.
 quiet build/release-package.log cmake --preset release -DVANTARIS_DEB_MAINTAINER=
-quiet build/release-package.log cmake --build --preset release -j "$(jobs)"
+quiet build/release-package.log cmake --build --preset release -j "$(cores)"
 quiet build/release-package.log cpack --config build/release/CPackConfig.cmake -B "$dir"
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   quiet build/windows-package.log cmake --preset windows
-  quiet build/windows-package.log cmake --build --preset windows -j "$(jobs)"
+  quiet build/windows-package.log cmake --build --preset windows -j "$(cores)"
   quiet build/windows-package.log cpack --config build/windows/CPackConfig.cmake -B "$dir"
 else
   echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)" >&2

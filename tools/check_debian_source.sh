@@ -50,7 +50,7 @@ git clone --quiet "$source" "$work/vantaris"
 # Another python3 first on PATH, with nothing installed for it.
 /usr/bin/python3 -m venv --without-pip "$work/other-python"
 build_path=$work/other-python/bin:$system_path
-export DEB_BUILD_OPTIONS="parallel=$(jobs) ${DEB_BUILD_OPTIONS:-}"
+export DEB_BUILD_OPTIONS="parallel=$(cores) ${DEB_BUILD_OPTIONS:-}"
 build=("$work/vantaris/tools/build_debian_source.sh" "$work/home/out")
 mkdir "$work/home"
 if [ "$(id -u)" -eq 0 ]; then

@@ -30,7 +30,8 @@
 #
 #   tools/check_library.sh [--tree PREFIX]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 source=$PWD
 tree=
 if [ "${1:-}" = --tree ] && [ $# -eq 2 ]; then
@@ -47,17 +48,6 @@ else
 fi
 expected=$source/examples/eclipses_2024_2030.txt
 
-status=0
-fail() {
-  echo "$1: FAILED: $2"
-  status=1
-}
-# quiet LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
-quiet() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; exit 1; }
-}
 
 # check_output CASE PROGRAM: the example's output as checked in.
 check_output() {
@@ -103,7 +93,7 @@ install_build() {
   local name=$1
   shift
   quiet "$root/$name.log" cmake -S . -B "$root/$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@"
-  quiet "$root/$name.log" cmake --build "$root/$name" -j 4
+  quiet "$root/$name.log" cmake --build "$root/$name" -j "$(cores)"
   quiet "$root/$name.log" cmake --install "$root/$name" --prefix "$root/$name-prefix"
   grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$root/$name/CMakeCache.txt" | cut -d= -f2
 }
@@ -205,7 +195,7 @@ add_test(NAME parent_test COMMAND eclipses)
 EOF
   quiet "$dir.log" cmake -S "$dir/source" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-  quiet "$dir.log" cmake --build "$dir/build" -j 4
+  quiet "$dir.log" cmake --build "$dir/build" -j "$(cores)"
   check_output "parent $how" "$dir/build/eclipses"
   local tests
   tests=$(ctest --test-dir "$dir/build" -N | sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')

@@ -20,7 +20,8 @@
 #
 #   tools/check_python.sh [PROGRAM]   (default build/dev/vantaris)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 source=$PWD
 program=$(realpath -m "${1:-build/dev/vantaris}")
 python=/usr/bin/python3
@@ -29,11 +30,6 @@ rm -rf "$root"
 mkdir -p "$root"
 
 # quiet LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
-quiet() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; exit 1; }
-}
 # expect_members CASE LISTING WANTED...: the archive's members (LISTING, one
 # per line) are exactly the extended regular expressions WANTED, one each.
 expect_members() {
@@ -98,7 +94,7 @@ cd "$source"
 clang-format --dry-run --Werror python/*.cpp
 quiet "$root/tidy.log" cmake -S python -B "$root/tidy" -DCMAKE_BUILD_TYPE=Release \
   -DPython_EXECUTABLE="$python" -DVANTARIS_PYTHON_CLANG_TIDY=ON -DVANTARIS_WERROR=ON
-quiet "$root/tidy-build.log" cmake --build "$root/tidy" --parallel "$(nproc)"
+quiet "$root/tidy-build.log" cmake --build "$root/tidy" --parallel "$(cores)"
 echo "checks: python/module.cpp formatted, clang-tidy and -Werror clean"
 quiet "$root/figure.log" "$venv/bin/python" examples/eclipses_per_century.py "$root/figure.png"
 quiet "$root/bench.log" "$venv/bin/python" bench/python_run.py --program "$program" --repetitions 1

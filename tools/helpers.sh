@@ -27,9 +27,9 @@ quiet() {
   "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; exit 1; }
 }
 
-# jobs: as many parallel jobs as this machine has cores (for make, ctest and
+# cores: as many parallel jobs as this machine has cores (for make, ctest and
 # dpkg-buildpackage alike).
-jobs() {
+cores() {
   nproc
 }
 
