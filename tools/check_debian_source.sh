@@ -174,28 +174,28 @@ expect_installed() {
     echo "beside CPack's: $1: $2"
   fi
 }
-if scratch_dpkg --install "${debian_pair[@]}" >"$work/scratch.log" 2>&1; then
-  expect_installed "Debian's vantaris and libvantaris-dev" "libvantaris-dev $version-1 vantaris $version-1 "
-else
-  fail "beside CPack's: Debian's vantaris and libvantaris-dev: $(tail -n 3 "$work/scratch.log" | tr '\n' ' ')"
-fi
-if scratch_dpkg --install "$cpack_deb" >"$work/scratch.log" 2>&1; then
-  expect_installed "the CPack .deb in their place" "vantaris $version "
-else
-  fail "beside CPack's: the CPack .deb over Debian's: $(grep -m 3 'error\|overwrite' "$work/scratch.log" | tr '\n' ' ')"
-fi
-if scratch_dpkg --install "$out/libvantaris-dev_$version-"*.deb >"$work/scratch.log" 2>&1; then
-  fail "beside CPack's: Debian's libvantaris-dev was installed beside the CPack .deb"
-elif grep -q 'conflict' "$work/scratch.log"; then
-  echo "beside CPack's: Debian's libvantaris-dev alone refused: $(grep -m 1 'conflict' "$work/scratch.log")"
-else
-  fail "beside CPack's: Debian's libvantaris-dev refused, but not for the conflict: $(tail -n 3 "$work/scratch.log" | tr '\n' ' ')"
-fi
-if scratch_dpkg --install "${debian_pair[@]}" >"$work/scratch.log" 2>&1; then
-  expect_installed "Debian's two in the CPack .deb's place" "libvantaris-dev $version-1 vantaris $version-1 "
-else
-  fail "beside CPack's: Debian's two over the CPack .deb: $(tail -n 3 "$work/scratch.log" | tr '\n' ' ')"
-fi
+# install_step STEP WANTED DEB...: DEB... installed in the scratch database;
+# WANTED is what is installed then, or "refused" where dpkg must refuse them
+# for the conflict.
+install_step() {
+  local step=$1 wanted=$2
+  shift 2
+  if scratch_dpkg --install "$@" >"$work/scratch.log" 2>&1; then
+    if [ "$wanted" = refused ]; then
+      fail "beside CPack's: $step: installed, not refused"
+    else
+      expect_installed "$step" "$wanted"
+    fi
+  elif [ "$wanted" = refused ] && grep -q 'conflict' "$work/scratch.log"; then
+    echo "beside CPack's: $step: refused:$(grep -m 1 'conflict' "$work/scratch.log")"
+  else
+    fail "beside CPack's: $step: $(grep -m 3 'error\|overwrite\|conflict' "$work/scratch.log" | tr '\n' ' ')"
+  fi
+}
+install_step "Debian's vantaris and libvantaris-dev" "libvantaris-dev $version-1 vantaris $version-1 " "${debian_pair[@]}"
+install_step "the CPack .deb in their place" "vantaris $version " "$cpack_deb"
+install_step "Debian's libvantaris-dev beside it" refused "$out/libvantaris-dev_$version-"*.deb
+install_step "Debian's two in the CPack .deb's place" "libvantaris-dev $version-1 vantaris $version-1 " "${debian_pair[@]}"
 audit=$(scratch_dpkg --audit 2>&1)
 [ -z "$audit" ] || fail "beside CPack's: dpkg --audit: $audit"
 exit $status
