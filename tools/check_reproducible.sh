@@ -90,6 +90,6 @@ done
   echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)"
 if [ $status -eq 0 ]; then
   rm -rf "$root"
-  echo "reproducible: the packages of commit $commit are the same built here and in a clone elsewhere"
+  echo "reproducible: the packages of commit $commit are the same built at two paths, with two umasks, in two time zones"
 fi
 exit $status
