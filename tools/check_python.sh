@@ -5,13 +5,13 @@
 #              of Debian's /usr/bin/python3 with the system's site packages
 #              (NumPy, pytest), then tests/python run from outside the tree
 #              against the installed module, the console's files from
-#              PROGRAM among them
+#              PROGRAM among them; its metadata requires NumPy
 #   wheel      pip wheel . --no-build-isolation --no-deps: the package, its
 #              stub and py.typed and the extension, nothing else
 #   sdist      setup.py sdist: the sources the module is built from and its
 #              tests, no build tree and nothing built; a wheel built from the
-#              unpacked sdist, installed in a second environment, passes the
-#              sdist's own tests
+#              unpacked sdist, installed in a second environment, requires
+#              NumPy and passes the sdist's own tests
 #   checks     clang-format and clang-tidy (findings as errors) on the
 #              module's C++, built with -Werror; the picture's script and the
 #              benchmark run once
@@ -46,6 +46,15 @@ expect_members() {
   echo "$case: $(wc -l <"$listing") members, as wanted"
 }
 
+# expect_numpy CASE PYTHON: the installed module's metadata requires NumPy, as
+# pyproject.toml does (the Debian package's is checked by check_debian_source.sh).
+expect_numpy() {
+  local requires
+  requires=$("$2" -c 'import importlib.metadata as m; print(",".join(m.requires("vantaris") or []))' | tr -d " ()")
+  [ "$requires" = "numpy>=1.20" ] || { echo "$1: FAILED: the metadata requires \"$requires\", not numpy>=1.20"; exit 1; }
+  echo "$1: the metadata requires $requires"
+}
+
 # install: the module from the clone's root, and the suite against it.
 venv=$root/venv
 quiet "$root/venv.log" "$python" -m venv --system-site-packages "$venv"
@@ -56,6 +65,7 @@ case $installed in
   "$venv"/*) echo "install: vantaris $("$venv/bin/python" -c 'import vantaris; print(vantaris.__version__)') in $installed" ;;
   *) echo "install: FAILED: vantaris imported from $installed, not the environment"; exit 1 ;;
 esac
+expect_numpy install "$venv/bin/python"
 VANTARIS_PROGRAM=$program "$venv/bin/python" -m pytest -q -p no:cacheprovider "$source/tests/python"
 cd "$source"
 
@@ -86,6 +96,7 @@ quiet "$root/sdist-wheel.log" "$venv/bin/pip" wheel "$unpacked" --no-build-isola
 quiet "$root/venv2.log" "$python" -m venv --system-site-packages "$root/venv2"
 quiet "$root/install2.log" "$root/venv2/bin/pip" install --no-deps "$root"/sdist-wheel/vantaris-*.whl
 cd "$root"
+expect_numpy sdist "$root/venv2/bin/python"
 VANTARIS_PROGRAM=$program "$root/venv2/bin/python" -m pytest -q -p no:cacheprovider "$unpacked/tests/python"
 echo "sdist: a wheel built from it passes its tests"
 cd "$source"
