@@ -1,0 +1,84 @@
+#include "geography/ground_point.hpp"
+
+#include <cmath>
+
+#include "geography/constants.hpp"
+
+namespace vantaris {
+
+namespace {
+
+double sin_deg(double degrees) { return std::sin(degrees * radians_per_degree); }
+double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); }
+
+constexpr double polar_axis = 1.0 - earth_flattening;  // b / a
+
+// Degrees rounded to ground_point_step; zero is +0.
+double rounded(double degrees) {
+  return std::round(degrees / ground_point_step) * ground_point_step + 0.0;
+}
+
+// A longitude from a right ascension and the sidereal time, rounded, in (-180, 180].
+double longitude_of(double right_ascension, double sidereal_time) {
+  double longitude = std::remainder(right_ascension - sidereal_time, 360.0);  // [-180, 180]
+  longitude = rounded(longitude);
+  return longitude == -180.0 ? 180.0 : longitude;
+}
+
+// The ground point of a direction (x, y, z) of the sphere scaled to the
+// ellipsoid's: z is the polar coordinate divided by 1 - f.
+ground_point ground_point_of(double x, double y, double z, double sidereal_time) {
+  const double equatorial = std::hypot(x, y);
+  ground_point point;
+  // The ellipsoid's normal at (x, y, (1 - f) z) is (x, y, z / (1 - f)).
+  point.latitude = rounded(std::atan2(z / polar_axis, equatorial) / radians_per_degree);
+  point.longitude = std::fabs(point.latitude) == 90.0
+                        ? 0.0
+                        : longitude_of(std::atan2(y, x) / radians_per_degree, sidereal_time);
+  return point;
+}
+
+}  // namespace
+
+ground_point axis_ground_point(double right_ascension, double declination, double x, double y,
+                               double sidereal_time) {
+  const double sin_a = sin_deg(right_ascension);
+  const double cos_a = cos_deg(right_ascension);
+  const double sin_d = sin_deg(declination);
+  const double cos_d = cos_deg(declination);
+  // The fundamental plane's axes, equatorial: east, north, and the direction.
+  const double east[3] = {-sin_a, cos_a, 0.0};
+  const double north[3] = {-sin_d * cos_a, -sin_d * sin_a, cos_d};
+  const double along[3] = {cos_d * cos_a, cos_d * sin_a, sin_d};
+
+  // The line origin + t along, its polar coordinate scaled by 1 / (1 - f).
+  const double origin[3] = {x * east[0] + y * north[0], x * east[1] + y * north[1],
+                            (x * east[2] + y * north[2]) / polar_axis};
+  const double direction[3] = {along[0], along[1], along[2] / polar_axis};
+  const double dd =
+      direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
+  const double od = origin[0] * direction[0] + origin[1] * direction[1] + origin[2] * direction[2];
+  const double oo = origin[0] * origin[0] + origin[1] * origin[1] + origin[2] * origin[2];
+
+  // |origin + t direction| = 1: t^2 dd + 2 t od + oo - 1 = 0.
+  const double discriminant = od * od - dd * (oo - 1.0);
+  if (discriminant >= 0.0) {
+    const double t = (-od + std::sqrt(discriminant)) / dd;  // the crossing toward the direction
+    return ground_point_of(origin[0] + t * direction[0], origin[1] + t * direction[1],
+                           origin[2] + t * direction[2], sidereal_time);
+  }
+  // The line's point nearest the centre, and the sphere's below it.
+  const double t = -od / dd;
+  return ground_point_of(origin[0] + t * direction[0], origin[1] + t * direction[1],
+                         origin[2] + t * direction[2], sidereal_time);
+}
+
+ground_point zenith_ground_point(double right_ascension, double declination, double sidereal_time) {
+  ground_point point;
+  point.latitude = rounded(declination);
+  point.longitude =
+      std::fabs(point.latitude) == 90.0 ? 0.0 : longitude_of(right_ascension, sidereal_time);
+  return point;
+}
+
+}  // namespace vantaris

@@ -1,0 +1,29 @@
+#include "geography/sidereal_time.hpp"
+
+#include <cmath>
+
+namespace vantaris {
+
+namespace {
+
+constexpr double j2000 = 2451545.0;           // JD of 2000 January 1.5
+constexpr double days_per_century = 36525.0;  // Julian century
+constexpr double full_circle = 360.0;         // degrees
+
+}  // namespace
+
+double greenwich_mean_sidereal_time(double jd_ut) {
+  const double days = jd_ut - j2000;
+  const double t = days / days_per_century;
+  // 360.98564736629 d = 360 d + 0.98564736629 d; 360 d turns by the fraction of d.
+  const double whole_days = std::trunc(days);
+  const double day_fraction = days - whole_days;
+  const double turned =
+      std::fmod(0.98564736629 * whole_days, full_circle) + 360.98564736629 * day_fraction;
+  const double angle =
+      std::fmod(280.46061837 + turned + 0.000387933 * t * t - t * t * t / 38710000.0, full_circle);
+  const double turn = angle < 0.0 ? angle + full_circle : angle;
+  return turn < full_circle ? turn : 0.0;  // a tiny negative angle would give 360 itself
+}
+
+}  // namespace vantaris

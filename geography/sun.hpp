@@ -1,0 +1,37 @@
+#pragma once
+
+namespace vantaris {
+
+// The Sun's apparent place, of the true equator and equinox of date.
+struct sun_place {
+  double right_ascension = 0.0;  // degrees in (-180, 180]
+  double declination = 0.0;      // degrees in [-90, 90]
+  double longitude = 0.0;        // degrees, not reduced: apparent ecliptic longitude
+  double obliquity = 0.0;        // degrees: true obliquity of the ecliptic
+};
+
+// apparent_sun: the Sun's apparent place at an instant, low accuracy.
+//
+// Given:
+//   jde   double      Julian Ephemeris Day (days of dynamical time)
+// Returned:
+//         sun_place   every field
+//
+// Notes:
+// 1. The Sun's mean longitude and mean anomaly, the equation of the centre,
+//    aberration and the main term of the nutation in longitude (the Moon's
+//    node); the ecliptic latitude, under 1.2", is taken as 0. About 0.01
+//    degrees near the present.
+// 2. The obliquity is the IAU's cubic in T plus the main term of the
+//    nutation in obliquity. Over -2000..4000 (T from -40 to +20 centuries)
+//    the polynomials are used far from their epoch, and how far the place
+//    errs there is not measured here; fed another library's instants, the
+//    ground points of eclipses built on it stay within 0.25 degrees of that
+//    library's over the whole span (docs/accuracy.md).
+//
+// Reference: J. Meeus, Astronomical Algorithms, 2nd ed. (1998), chapter 25,
+// "Solar Coordinates", the lower accuracy (25.2 to 25.8), and 22.2 with the
+// correction of 25.8 for the obliquity.
+sun_place apparent_sun(double jde);
+
+}  // namespace vantaris
