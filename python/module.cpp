@@ -176,9 +176,6 @@ std::vector<field<Entry>> moment_fields() {
       {"gamma", &Entry::gamma,
        "Earth radii, positive north: least distance of the shadow axis from the Earth's centre\n"
        "(solar) or of the Moon's centre from the axis of the Earth's shadow (lunar)."},
-      {"saros", &Entry::saros,
-       "The saros series, in the numbering of NASA's Five Millennium Canons (solar and lunar\n"
-       "series counted apart)."},
       {"latitude", &Entry::latitude,
        "Degrees, geodetic, north positive, -90 to 90: for a solar eclipse the point of greatest\n"
        "eclipse (the limb point nearest the shadow axis when the axis misses the Earth), for a\n"
@@ -186,6 +183,9 @@ std::vector<field<Entry>> moment_fields() {
       {"longitude", &Entry::longitude,
        "Degrees, east positive, in (-180, 180], of the same point. Rounded to 0.001 degrees;\n"
        "each minute by which the canon's UT errs moves it 0.25 degrees."},
+      {"saros", &Entry::saros,
+       "The saros series, in the numbering of NASA's Five Millennium Canons (solar and lunar\n"
+       "series counted apart)."},
       {"jd_ut", computed<Entry>{[](const Entry& entry) { return entry.jd_ut(); }},
        "Days: the instant of greatest eclipse as a Julian day of universal time,\n"
        "jde - delta_t / 86400, unrounded."},
