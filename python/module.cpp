@@ -684,8 +684,9 @@ PYBIND11_MODULE(_vantaris, module) {
   py::class_<vantaris::canon_entry> base(
       module, "CanonEntry",
       "What SolarCanonEntry and LunarCanonEntry share: the moment of greatest eclipse, gamma,\n"
-      "the saros series and the point on the Earth under the eclipse. Dates and times are universal time, in the Julian calendar before\n"
-      "1582 October 15 and in the Gregorian from then on.");
+      "the saros series and the point on the Earth under the eclipse. Dates and times are\n"
+      "universal time, in the Julian calendar before 1582 October 15 and in the Gregorian from\n"
+      "then on.");
   bind_fields(base, moment_fields<vantaris::canon_entry>());
   base.attr("__module__") = "vantaris";
   bind_entry<solar_canon_entry>(module, "SolarCanonEntry",
