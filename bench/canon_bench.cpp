@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "canon/candidates.hpp"
-#include "canon/canon_output.hpp"
 #include "canon/records.hpp"
+#include "files/canon_output.hpp"
 #include "lunar/eclipse.hpp"
 
 namespace {

@@ -93,8 +93,9 @@ endfunction()
 # ending in .1 to .9) leads to the installed manual, PATH (relative to the
 # install prefix, like DIR); a link to a SOURCE_ONLY page (the developers'
 # documents) keeps its text and loses its link, and the page is not
-# installed. A link that leads to no file of the project installs nothing,
-# and the package check reports it.
+# installed; and what a page says only of the clone is left out
+# (installed_text). A link that leads to no file of the project installs
+# nothing, and the package check reports it.
 function(vantaris_install_documents first)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DESTINATION;MANUAL" "SOURCE_ONLY")
   set(pages "${first}")
@@ -128,11 +129,60 @@ function(vantaris_install_documents first)
   endforeach()
 endfunction()
 
+# installed_text(TEXT OUT): TEXT as installed: a part between a line
+# "<!-- in the source only -->" and a line "<!-- end -->" is left out (what
+# is about the clone: building, testing), and a comment
+# "<!-- once installed" ... "-->" gives its lines instead.
+function(installed_text text out)
+  foreach(kind IN ITEMS source installed)
+    if(kind STREQUAL "source")
+      set(open "<!-- in the source only -->\n")
+      set(close "<!-- end -->\n")
+    else()
+      set(open "<!-- once installed\n")
+      set(close "-->\n")
+    endif()
+    while(TRUE)
+      split_at("${text}" "${open}" before rest)
+      if(rest STREQUAL "NOTFOUND")
+        break()
+      endif()
+      split_at("${rest}" "${close}" kept rest)
+      if(rest STREQUAL "NOTFOUND")
+        message(FATAL_ERROR "documents: \"${open}\" without its \"${close}\"")
+      endif()
+      if(kind STREQUAL "source")
+        set(kept "")
+      endif()
+      set(text "${before}${kept}${rest}")
+    endwhile()
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# split_at(TEXT MARK BEFORE AFTER): TEXT before and after its first MARK;
+# AFTER is NOTFOUND where TEXT has none.
+function(split_at text mark before after)
+  string(FIND "${text}" "${mark}" at)
+  if(at EQUAL -1)
+    set(${before} "${text}" PARENT_SCOPE)
+    set(${after} "NOTFOUND" PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${text}" 0 ${at} head)
+  string(LENGTH "${mark}" length)
+  math(EXPR at "${at} + ${length}")
+  string(SUBSTRING "${text}" ${at} -1 tail)
+  set(${before} "${head}" PARENT_SCOPE)
+  set(${after} "${tail}" PARENT_SCOPE)
+endfunction()
+
 # installed_page(PAGE DESTINATION MANUAL SOURCE_ONLY OUT): the Markdown PAGE
 # as installed under DESTINATION (see vantaris_install_documents), written to
 # the build tree when it changes; its file name in OUT.
 function(installed_page page destination manual source_only out)
   file(READ ${PROJECT_SOURCE_DIR}/${page} text)
+  installed_text("${text}" text)
   markdown_links(${PROJECT_SOURCE_DIR}/${page} targets)
   cmake_path(GET page PARENT_PATH page_dir)
   cmake_path(APPEND destination "${page_dir}" OUTPUT_VARIABLE installed_dir)

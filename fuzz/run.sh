@@ -12,7 +12,8 @@
 # A crash, an oracle mismatch or a hang (over 10 s for one input) stops the run
 # with a non-zero status and leaves the input in build/fuzz/artifacts/.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/../tools/helpers.sh"
+cd "$vantaris_source"
 
 budget=${1:-60}
 shift || true
@@ -79,7 +80,7 @@ for target in "${targets[@]}"; do
 
   # Source coverage of the corpus, from a clang build instrumented for it.
   if [ -n "$cov" ]; then
-    cmake --build "$cov" --target "${target}_fuzz_replay" -j 4 >/dev/null 2>&1
+    cmake --build "$cov" --target "${target}_fuzz_replay" -j "$(cores)" >/dev/null 2>&1
     LLVM_PROFILE_FILE="$work/$target/replay.profraw" "$cov/fuzz/${target}_fuzz_replay" "$seeds" |
       tail -n 1
     llvm-profdata merge -sparse "$work/$target/replay.profraw" -o "$work/$target/replay.profdata"

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "host/file_errors.hpp"
+
 // The file primitives the replacement of a canon is built from (replacement.hpp),
 // one implementation for each host (posix.cpp, windows.cpp). Each does one
 // thing, checks what it did, and returns the reason it failed, or no error;
@@ -67,6 +69,11 @@ struct found_target {
   // Regular: held, so that its identity cannot pass to another file meanwhile.
   native_handle file = no_handle;
   file_attributes attributes;  // regular
+  // Regular: what tells one file under two names where the file system
+  // gives each name an identity of its own (a FUSE file system that folds
+  // case numbers each name it is asked for).
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the host's units
 };
 
 // How rename treats a file at the new name.
@@ -86,10 +93,12 @@ class file_system {
   virtual std::error_code open_target(const char* name, found_target& found) = 0;
 
   // Makes the new file for target: for a fresh or regular one, in its
-  // directory, with no name where the host can (named then false), else
-  // created exclusively as hidden (EEXIST: taken), and with the earlier
-  // file's attributes; for a FIFO without a reader, its writer (waiting for
-  // one), checked to be the FIFO opened.
+  // directory, created exclusively as hidden (EEXIST: taken), with the
+  // earlier file's attributes; for a FIFO without a reader, its writer
+  // (waiting for one), checked to be the FIFO opened. named false, on every
+  // host, means that the file goes when it is closed or the process killed
+  // until name_file keeps it: made without a name (Linux's O_TMPFILE), or
+  // at hidden and marked to be deleted (Windows).
   virtual std::error_code make_file(const found_target& target, const file_name& hidden,
                                     native_handle& file, bool& named) = 0;
 
@@ -98,8 +107,10 @@ class file_system {
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;
 
-  // Gives a file made without a name the name in where (EEXIST: taken); the
-  // replacement asks first for the hidden name the file was made for.
+  // Keeps a file made with named false under name in where (EEXIST: taken):
+  // it is given the name (Linux), or its mark cleared and, where name is
+  // not the one it was made at, moved there (Windows). The replacement asks
+  // first for the hidden name the file was made for.
   virtual std::error_code name_file(native_handle file, const directory& where,
                                     const file_name& name) = 0;
 
@@ -135,29 +146,8 @@ class file_system {
 // The host's file system, names taken relative to the current directory.
 file_system& native_file_system();
 
-// Whether an error says that the host or the file system lacks an operation
-// (EINVAL, ENOSYS, EOPNOTSUPP and their kin), rather than that it failed.
-bool unsupported(std::error_code error);
-
 // A name as messages show it: bytes as they are on POSIX, the ANSI code page
 // on Windows.
 std::string shown_path(const std::filesystem::path& name);
 
-// Reasons of the file primitives' own, beside the system's.
-enum class file_errc : std::uint8_t {
-  replaced_meanwhile = 1,  // what is at the name is no longer what was opened
-  removed_meanwhile,       // the earlier file is no longer at its name
-  block_device,            // a block device is never written over
-  foreign_link,            // another user's link in a sticky world-writable directory
-};
-const std::error_category& file_category();
-inline std::error_code make_error_code(file_errc e) {
-  return {static_cast<int>(e), file_category()};
-}
-// The text of a file_errc, without allocating.
-const char* file_error_text(int value);
-
 }  // namespace vantaris::host
-
-template <>
-struct std::is_error_code_enum<vantaris::host::file_errc> : std::true_type {};

@@ -18,19 +18,26 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/file_errors.hpp"
 #include "host/file_system.hpp"
 #include "host/process.hpp"
+
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 
 #if defined(__linux__) && !defined(VANTARIS_PORTABLE_POSIX)
 #define VANTARIS_LINUX_EXTRAS 1
 #include <sys/random.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #endif
 
 namespace vantaris::host {
@@ -331,6 +338,9 @@ std::error_code decide(int fd, found_target& found) {
     found.attributes = {static_cast<std::uint32_t>(status.st_mode) & 0777U,
                         static_cast<std::uint32_t>(status.st_uid),
                         static_cast<std::uint32_t>(status.st_gid)};
+    found.size = static_cast<std::uint64_t>(status.st_size);
+    found.modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     return {};
   }
   if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
@@ -347,6 +357,45 @@ std::array<char, 32> self_link(int fd) {
   std::array<char, 32> link{};
   std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", fd);
   return link;
+}
+#endif
+
+#ifdef VANTARIS_LINUX_EXTRAS
+// The earlier file's access ACL and user attributes, on the new file. An ACL
+// that cannot pass fails the make: without it the permission bits would give
+// the owning group what the ACL's mask gave, wider than before. A user
+// attribute that cannot is left; security labels are the directory's.
+std::error_code keep_extended_attributes(int earlier, int made) {
+  std::string names;
+  ssize_t size = 0;
+  do {  // again while the list grows between the two calls
+    size = ::flistxattr(earlier, nullptr, 0);
+    if (size > 0) {
+      names.assign(static_cast<std::size_t>(size), '\0');
+      size = ::flistxattr(earlier, names.data(), names.size());
+    }
+  } while (size < 0 && errno == ERANGE);
+  if (size < 0) {
+    return unsupported(last_error()) ? std::error_code{} : last_error();  // none, or unknown
+  }
+  names.resize(static_cast<std::size_t>(size));
+  std::string value;
+  for (std::size_t at = 0, end = 0; at < names.size(); at = end + 1) {
+    end = std::min(names.find('\0', at), names.size());  // each name ends with a NUL
+    const char* name = names.c_str() + at;
+    const bool acl = std::strcmp(name, "system.posix_acl_access") == 0;
+    if (!acl && std::strncmp(name, "user.", 5) != 0) {
+      continue;
+    }
+    const ssize_t length = ::fgetxattr(earlier, name, nullptr, 0);
+    value.assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    const ssize_t got = length < 0 ? -1 : ::fgetxattr(earlier, name, value.data(), value.size());
+    if ((got < 0 || ::fsetxattr(made, name, value.data(), static_cast<std::size_t>(got), 0) != 0) &&
+        acl) {
+      return last_error();
+    }
+  }
+  return {};
 }
 #endif
 
@@ -552,6 +601,11 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
     if ((made.st_mode & 07777U) != earlier.mode && ::fchmod(fd, earlier.mode) != 0) {
       return undo(last_error());
     }
+#ifdef VANTARIS_LINUX_EXTRAS
+    if (const std::error_code error = keep_extended_attributes(target.file, fd)) {
+      return undo(error);
+    }
+#endif
   }
   file = fd;
   return {};
@@ -702,12 +756,23 @@ void prepare_process() {
 }
 
 // Every signal that can be held is: those that end the process, and the rest,
-// which only wait a moment.
+// which only wait a moment. On Linux that includes the ones below SIGRTMIN
+// that the C library keeps for itself (32 and 33 with glibc), which its
+// sigprocmask leaves out: they end the process when they come, and are held
+// by the kernel's call itself. Restoring the mask through the C library lets
+// them come again.
 interrupts_deferred::interrupts_deferred() {
   if (deferral_depth++ == 0) {
     sigset_t all;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &saved_mask);
+#ifdef __linux__
+    std::uint64_t reserved = 0;  // the kernel's set: signal n is bit n - 1
+    for (int signal = 32; signal < SIGRTMIN && signal <= 64; ++signal) {
+      reserved |= std::uint64_t{1} << static_cast<unsigned>(signal - 1);
+    }
+    ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &reserved, nullptr, sizeof reserved);
+#endif
   }
 }
 

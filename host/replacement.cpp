@@ -1,7 +1,9 @@
 #include "host/replacement.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <type_traits>
 #include <utility>
 
 namespace vantaris::host {
@@ -17,54 +19,32 @@ std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 
 bool is(std::error_code error, std::errc e) { return error == error_of(e); }
 
-class file_category_impl final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "vantaris file"; }
-  std::string message(int value) const override { return file_error_text(value); }
-};
+// What a step left of the target's, where it is.
+failure left_at(failure::step what, const target& of, const hidden_name* at,
+                std::error_code reason) {
+  return {.failed = what,
+          .name = of.name(),
+          .reason = reason,
+          .path = at != nullptr ? at->shown().c_str() : nullptr};
+}
 
 }  // namespace
 
-const std::error_category& file_category() {
-  static const file_category_impl category;
-  return category;
-}
-
-const char* file_error_text(int value) {
-  switch (static_cast<file_errc>(value)) {
-    case file_errc::replaced_meanwhile:
-      return "Another file took its place during the run";
-    case file_errc::removed_meanwhile:
-      return "It was removed during the run";
-    case file_errc::block_device:
-      return "Is a block device";
-    case file_errc::foreign_link:
-      return "Another user's link in a shared directory";
-  }
-  return "Unknown error";
-}
-
-bool unsupported(std::error_code error) {
-  if (error.category() != std::generic_category()) {
-    return false;
-  }
-  switch (error.value()) {
-    case EINVAL:
-    case ENOSYS:
-    case EOPNOTSUPP:
-#if ENOTSUP != EOPNOTSUPP
-    case ENOTSUP:
-#endif
-      return true;
-    default:
-      return false;
-  }
-}
-
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
-  name_.reserve(leaf.size() + 2 + suffix_length);
+  // As much of the leaf as leaves the name within the longest a directory
+  // takes (NAME_MAX; 255 UTF-16 units on Windows), not cut inside a character.
+  constexpr std::size_t longest_name = 255;
+  std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
+  const auto continues = [](file_name::value_type c) {
+    const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
+    return sizeof c == 1 ? (unit & 0xC0U) == 0x80U : unit >= 0xDC00U && unit <= 0xDFFFU;
+  };
+  while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
+    --kept;
+  }
+  name_.reserve(kept + 2 + suffix_length);
   name_ += '.';
-  name_ += leaf;
+  name_.append(leaf, 0, kept);
   name_ += '.';
   name_.append(suffix_length, 'X');
   shown_ = shown_path(where.name / name_);
@@ -98,6 +78,25 @@ std::error_code with_free_name(hidden_name& name, Step step) {
 
 }  // namespace
 
+// Removes a hidden file of the run's, or tells in left why it cannot: then
+// its name moves to left_behind, for the message, and is not tried again.
+// It stays listed for an interrupt until the stage that made it goes.
+void remove_hidden(file_system& files, const target& of, const directory& where,
+                   std::optional<hidden_name>& hidden, std::optional<hidden_name>& left_behind,
+                   removal_on_interrupt& removal, leftovers& left) {
+  if (!hidden) {
+    return;
+  }
+  const interrupts_deferred whole;
+  if (const std::error_code error = files.remove(where, hidden->name())) {
+    left_behind.swap(hidden);
+    left.add(left_at(failure::step::hidden_left, of, &*left_behind, error));
+  } else {
+    removal = removal_on_interrupt{};
+  }
+  hidden.reset();
+}
+
 // target
 
 std::error_code target::open(file_system& files, const char* name, std::optional<target>& opened) {
@@ -121,8 +120,29 @@ target::~target() {
   }
 }
 
+namespace {
+
+// Whether two names are one but for the case of ASCII letters.
+bool equal_but_case(const file_name& a, const file_name& b) {
+  const auto lower = [](file_name::value_type c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<file_name::value_type>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](auto x, auto y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 bool target::same_file_as(const target& other) const {
-  if (found_.kind != other.found_.kind || found_.identity != other.found_.identity) {
+  const found_target& theirs = other.found_;
+  if (found_.kind == target_kind::regular && theirs.kind == target_kind::regular &&
+      found_.where.identity == theirs.where.identity && equal_but_case(found_.leaf, theirs.leaf) &&
+      found_.size == theirs.size && found_.modified == theirs.modified) {
+    // Names one but for case, in one directory, of one size and time: one
+    // file, on a file system that folds case and numbers each name.
+    return true;
+  }
+  if (found_.kind != theirs.kind || found_.identity != theirs.identity) {
     return false;
   }
   switch (found_.kind) {
@@ -218,27 +238,37 @@ std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
     file_ = no_handle;  // the target's own, closed with it
     return {};
   }
+  if (const std::error_code error = name_hidden()) {
+    return error;
+  }
   // The names the placement needs are made now: nothing from here to the end
   // of the placement allocates.
   hidden_name spare(found.where, found.leaf);
-  if (!hidden_) {
-    // The name it was made for first: a host that gives it one at once
-    // (Windows, where it only goes when closed) then need not move it.
-    hidden_ = std::move(to_be_named_);
-    to_be_named_.reset();
-    const interrupts_deferred whole;
-    if (const std::error_code error = with_free_name(
-            *hidden_, [&] { return files.name_file(file_, found.where, hidden_->name()); })) {
-      hidden_.reset();
-      return error;  // still without a name: discard() closes it, and it is gone
-    }
-    removal_ = removal_on_interrupt(found.where, hidden_->name());
-  }
   if (const std::error_code error = files.close(std::exchange(file_, no_handle))) {
     return error;  // discard() removes it
   }
   sealed.emplace(target_, std::move(hidden_), std::move(spare), std::move(removal_));
   hidden_.reset();
+  return {};
+}
+
+std::error_code staged_file::name_hidden() {
+  if (hidden_ || !to_be_named_) {
+    return {};  // named already, or a special file
+  }
+  // The name it was made for first: a host that gives it one at once
+  // (Windows, where it only goes when closed) then need not move it.
+  hidden_ = std::move(to_be_named_);
+  to_be_named_.reset();
+  const interrupts_deferred whole;
+  const found_target& found = target_.found_;
+  if (const std::error_code error = with_free_name(*hidden_, [&] {
+        return target_.files_.name_file(file_, found.where, hidden_->name());
+      })) {
+    hidden_.reset();
+    return error;  // still without a name: discard() closes it, and it is gone
+  }
+  removal_ = removal_on_interrupt(found.where, hidden_->name());
   return {};
 }
 
@@ -249,18 +279,9 @@ void staged_file::discard(leftovers& left) {
     }
     file_ = no_handle;
   }
-  if (hidden_) {
-    const interrupts_deferred whole;
-    if (const std::error_code error =
-            target_.files_.remove(target_.found_.where, hidden_->name())) {
-      left.add({leftover::kind::hidden_not_removed, target_.name(), &hidden_->shown(), error});
-      return;  // stays listed: an interrupt may yet remove it
-    }
-    removal_ = removal_on_interrupt{};
-    hidden_.reset();
-  }
+  remove_hidden(target_.files_, target_, target_.found_.where, hidden_, left_behind_, removal_,
+                left);
 }
-
 // sealed_file
 
 sealed_file::sealed_file(target& where, std::optional<hidden_name> hidden,
@@ -281,27 +302,18 @@ void sealed_file::forget_name() {
   hidden_.reset();
 }
 
-void sealed_file::keep_twin(leftovers& left, std::error_code why) {
+void sealed_file::keep_twin(std::error_code why) {
   const interrupts_deferred listing;
   removal_ = removal_on_interrupt{};
   twin_ = std::move(hidden_);
+  twin_reason_ = why;
   hidden_.reset();
-  left.add({leftover::kind::hidden_not_removed, target_.name(), &twin_->shown(), why});
 }
 
 void sealed_file::discard(leftovers& left) {
-  if (!hidden_) {
-    return;
-  }
-  const interrupts_deferred whole;
-  if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_->name())) {
-    left.add({leftover::kind::hidden_not_removed, target_.name(), &hidden_->shown(), error});
-    return;
-  }
-  removal_ = removal_on_interrupt{};
-  hidden_.reset();
+  remove_hidden(target_.files_, target_, target_.found_.where, hidden_, left_behind_, removal_,
+                left);
 }
-
 // placement
 
 namespace {
@@ -319,6 +331,12 @@ std::error_code moving_earlier(std::error_code error) {
              : error;
 }
 
+// A failure to put a file back into a name: EEXIST there means that another
+// program put a file of its own at it during the run.
+std::error_code taken_meanwhile(std::error_code error) {
+  return is(error, std::errc::file_exists) ? make_error_code(file_errc::replaced_meanwhile) : error;
+}
+
 // Whether what is at name in where is the file opened.
 std::error_code expect(file_system& files, const directory& where, const file_name& name,
                        const file_identity& opened) {
@@ -329,40 +347,28 @@ std::error_code expect(file_system& files, const directory& where, const file_na
   return now == opened ? std::error_code{} : make_error_code(file_errc::replaced_meanwhile);
 }
 
-// Renames the new file staged to leaf, keeping whatever is at leaf: where the
-// host has no such rename, by a second name and the removal of the first
-// (should that fail, the new file is in place and twin says why its hidden
-// name stays), and where links are refused, by a plain rename once leaf is
-// seen free.
-std::error_code rename_keeping(file_system& files, const directory& where,
-                               const hidden_name& staged, const file_name& leaf,
-                               std::error_code& twin) {
-  std::error_code error = files.rename(where, staged.name(), leaf, at_destination::keep);
-  if (!unsupported(error)) {
-    return error;
-  }
-  error = files.link(where, staged.name(), leaf);
-  if (!error) {
-    twin = files.remove(where, staged.name());
-    return {};
-  }
-  if (!links_refused(error)) {
-    return error;
-  }
-  file_identity there;
-  error = files.identify(where, leaf, there);
-  if (!is(error, std::errc::no_such_file_or_directory)) {
-    return error ? error : error_of(std::errc::file_exists);
-  }
-  return files.rename(where, staged.name(), leaf, at_destination::replace);
-}
-
-// Renames from to the hidden name to, free as far as anyone can tell: where
-// the host cannot keep what is there, once it is seen to be free. EEXIST: taken.
-std::error_code rename_aside(file_system& files, const directory& where, const file_name& from,
-                             const file_name& to) {
+// Renames from to to, keeping whatever is at to (EEXIST), in the shape of
+// systemd's rename_noreplace: the rename that keeps, where the host has it;
+// else a second name and the first removed, the second removed again should
+// that fail (its own undo); else, where links are refused, a plain rename
+// once to is seen free. Where the undo fails too, the file stays under both
+// names, in place: twin says why the first stays.
+std::error_code rename_noreplace(file_system& files, const directory& where, const file_name& from,
+                                 const file_name& to, std::error_code& twin) {
   std::error_code error = files.rename(where, from, to, at_destination::keep);
   if (!unsupported(error)) {
+    return error;
+  }
+  error = files.link(where, from, to);
+  if (!error) {
+    error = files.remove(where, from);
+    if (error && files.remove(where, to)) {
+      twin = error;
+      return {};
+    }
+    return error;
+  }
+  if (!links_refused(error)) {
     return error;
   }
   file_identity there;
@@ -381,29 +387,35 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   file_system& files = to.files_;
   const found_target& found = to.found_;
   const directory& where = found.where;
-  const auto told = [&](leftover::kind what, const hidden_name& at, std::error_code reason) {
-    left.add({what, to.name(), &at.shown(), reason});
+  const auto told = [&](failure::step what, const hidden_name& at, std::error_code reason) {
+    left.add(left_at(what, to, &at, reason));
   };
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
-    placed.emplace(file, nullptr);
+    placed.emplace(file, nullptr, file_identity{});
     return {};
   }
   hidden_name& staged = *file.hidden_;
   hidden_name& spare = *file.spare_;
+  // The new file's identity, by which an undo knows it at the name.
+  file_identity made;
+  if (const std::error_code error = files.identify(where, staged.name(), made)) {
+    return error;
+  }
 
   std::error_code twin;
   const auto placed_new = [&](const hidden_name* backup) {
     if (twin) {
-      file.keep_twin(left, twin);
+      file.keep_twin(twin);
     }
     file.forget_name();
-    placed.emplace(file, backup);
+    placed.emplace(file, backup, made);
     return std::error_code{};
   };
 
   if (found.kind == target_kind::fresh) {
     // Nothing was there, and nothing made there meanwhile is replaced.
-    if (const std::error_code error = rename_keeping(files, where, staged, found.leaf, twin)) {
+    if (const std::error_code error =
+            rename_noreplace(files, where, staged.name(), found.leaf, twin)) {
       return error;
     }
     return placed_new(nullptr);
@@ -434,14 +446,16 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
       }
       if (back) {
         file.forget_name();
-        told(leftover::kind::earlier_not_put_back, backup, back);
+        told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
+                                                      : failure::step::not_put_back,
+             backup, back);
       }
       return changed;
     }
     return placed_new(&backup);
   }
   if (earlier_at_spare) {  // the exchange's own undo failed
-    told(leftover::kind::earlier_not_put_back, spare, error);
+    told(failure::step::not_put_back, spare, error);
     return error;
   }
   if (!unsupported(error)) {
@@ -458,7 +472,7 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
     if (error) {
       // The earlier file never left its name: its second one goes.
       if (const std::error_code kept = files.remove(where, spare.name())) {
-        told(leftover::kind::hidden_not_removed, spare, kept);
+        told(failure::step::hidden_left, spare, kept);
       }
       return error;
     }
@@ -469,26 +483,31 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   }
 
   // 3. The earlier file renamed aside, then the new one into the free name.
-  error =
-      with_free_name(spare, [&] { return rename_aside(files, where, found.leaf, spare.name()); });
+  std::error_code doubled;  // links are refused here: never set
+  error = with_free_name(
+      spare, [&] { return rename_noreplace(files, where, found.leaf, spare.name(), doubled); });
   if (error) {
     return moving_earlier(error);
   }
-  error = expect(files, where, spare.name(), found.identity);
-  if (!error) {
-    error = rename_keeping(files, where, staged, found.leaf, twin);
-  }
+  const std::error_code changed = expect(files, where, spare.name(), found.identity);
+  error = changed ? changed : rename_noreplace(files, where, staged.name(), found.leaf, twin);
   if (error) {
+    // Back only to a free name: what another program put there meanwhile stays.
     if (const std::error_code back =
-            files.rename(where, spare.name(), found.leaf, at_destination::replace)) {
-      told(leftover::kind::earlier_not_put_back, spare, back);
+            rename_noreplace(files, where, spare.name(), found.leaf, doubled)) {
+      told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
+                                                    : failure::step::not_put_back,
+           spare, taken_meanwhile(back));
+    } else if (doubled) {
+      told(failure::step::hidden_left, spare, doubled);
     }
     return error;
   }
   return placed_new(&spare);
 }
 
-placement::placement(sealed_file& file, const hidden_name* backup) : file_(file), backup_(backup) {}
+placement::placement(sealed_file& file, const hidden_name* backup, file_identity made)
+    : file_(file), backup_(backup), made_(made) {}
 
 placement::~placement() {
   if (!settled_) {
@@ -504,29 +523,52 @@ void placement::undo(leftovers& left) {
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
     return;
   }
+  if (file_.twin_) {  // no longer a second name of a file in place
+    left.add(left_at(failure::step::hidden_left, to, &*file_.twin_, file_.twin_reason_));
+  }
+  // Only the new file is undone: what another program put at the name
+  // meanwhile stays, and is not the run's to remove.
+  file_system& files = to.files_;
+  const std::error_code mine = expect(files, found.where, found.leaf, made_);
   if (backup_ == nullptr) {
-    // No earlier file: the new one goes.
-    if (const std::error_code error = to.files_.remove(found.where, found.leaf)) {
-      left.add({leftover::kind::new_not_removed, to.name(), nullptr, error});
+    std::error_code error = mine;
+    if (!mine) {
+      error = files.remove(found.where, found.leaf);
+    }
+    if (error && error != file_errc::replaced_meanwhile &&
+        !is(error, std::errc::no_such_file_or_directory)) {
+      left.add(left_at(failure::step::new_left, to, nullptr, error));
     }
     return;
   }
-  // The earlier file back over the new one.
-  if (const std::error_code error =
-          to.files_.rename(found.where, backup_->name(), found.leaf, at_destination::replace)) {
-    left.add({leftover::kind::earlier_not_put_back, to.name(), &backup_->shown(), error});
+  // The earlier file back over the new one, or into a name left free.
+  std::error_code doubled;
+  std::error_code error = mine;  // what is there unknown: left as it is
+  if (!mine) {
+    error = files.rename(found.where, backup_->name(), found.leaf, at_destination::replace);
+  } else if (mine == file_errc::replaced_meanwhile ||
+             is(mine, std::errc::no_such_file_or_directory)) {
+    error = rename_noreplace(files, found.where, backup_->name(), found.leaf, doubled);
+  }
+  if (error) {
+    left.add(left_at(failure::step::not_put_back, to, backup_, taken_meanwhile(error)));
+  } else if (doubled) {  // back, and still under its hidden name too
+    left.add(left_at(failure::step::hidden_left, to, backup_, doubled));
   }
   backup_ = nullptr;
 }
 
 void placement::commit(leftovers& left) {
   settled_ = true;
+  if (file_.twin_) {
+    left.add(left_at(failure::step::twin_left, file_.target_, &*file_.twin_, file_.twin_reason_));
+  }
   if (backup_ == nullptr) {
     return;
   }
   target& to = file_.target_;
   if (const std::error_code error = to.files_.remove(to.found_.where, backup_->name())) {
-    left.add({leftover::kind::backup_not_removed, to.name(), &backup_->shown(), error});
+    left.add(left_at(failure::step::backup_left, to, backup_, error));
   }
   backup_ = nullptr;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "host/failure.hpp"
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 
@@ -23,39 +23,6 @@
 // its own half-step. A special file (device, FIFO) is written in place, and
 // its placement does nothing.
 namespace vantaris::host {
-
-// What a failed step, or its undoing, left behind: nothing is left without a
-// word.
-struct leftover {
-  enum class kind : std::uint8_t {
-    earlier_not_put_back,  // the earlier file could not be put back; it is at path
-    new_not_removed,       // a new file, where there was none, stays under its name
-    hidden_not_removed,    // a hidden file the run made stays at path
-    backup_not_removed,    // the new file is in place; the earlier one stays at path
-  };
-  kind what = kind::hidden_not_removed;
-  const char* name = nullptr;         // the file's name as given to target::open
-  const std::string* path = nullptr;  // where it is, as reached from the current directory
-  std::error_code reason;
-};
-
-// A few leftovers, held without allocating: they are found while the pair
-// goes in, when nothing may fail for want of memory.
-class leftovers {
- public:
-  void add(const leftover& left) {
-    if (count_ < items_.size()) {
-      items_[count_++] = left;
-    }
-  }
-  const leftover* begin() const { return items_.data(); }
-  const leftover* end() const { return items_.data() + count_; }
-  bool empty() const { return count_ == 0; }
-
- private:
-  std::array<leftover, 8> items_{};
-  std::size_t count_ = 0;
-};
 
 // ".<leaf>.XXXXXX" beside a file, and the same as reached from the current
 // directory, for messages. reroll() draws new letters in place.
@@ -91,7 +58,10 @@ class target {
 
   // Whether both lead to one file that two canons would mix in: one regular
   // file, one FIFO, or one name not made yet. Two names for one character
-  // device (/dev/null, a terminal) do not.
+  // device (/dev/null, a terminal) do not. Two regular files whose names in
+  // one directory differ only in case are taken for one when they have one
+  // size and modification time: a file system that folds case may give
+  // each name an identity of its own.
   bool same_file_as(const target& other) const;
 
   // Whether the name, empty when opened, now leads to the file that other's
@@ -123,7 +93,10 @@ class staged_file {
   // To the disk. A file system that cannot flush a file says so, and that is
   // no failure: it keeps no such promise.
   std::error_code sync();
-  // Names it (hidden) and closes it; the staged file is then empty.
+  // Gives a file made without a name its hidden one (EEXIST: every name
+  // tried was taken).
+  std::error_code name_hidden();
+  // Closes it under its hidden name; the staged file is then empty.
   std::error_code seal(std::optional<sealed_file>& sealed);
   // Removes it; what cannot be removed is told in left.
   void discard(leftovers& left);
@@ -133,6 +106,7 @@ class staged_file {
   native_handle file_;
   std::optional<hidden_name> hidden_;       // the name it has, where it has one
   std::optional<hidden_name> to_be_named_;  // made without one: the name it was made for
+  std::optional<hidden_name> left_behind_;  // the name it has, which could not be removed
   removal_on_interrupt removal_;
 };
 
@@ -153,13 +127,15 @@ class sealed_file {
   // The hidden name no longer the new file's: neither removed nor listed.
   void forget_name();
   // The hidden name a second one of the new file in place, which could not
-  // be removed (why): told in left, and kept for the message.
-  void keep_twin(leftovers& left, std::error_code why);
+  // be removed (why): kept for commit() or undo() to tell.
+  void keep_twin(std::error_code why);
 
   target& target_;
-  std::optional<hidden_name> hidden_;  // the new file's name; empty once placed
-  std::optional<hidden_name> spare_;   // a free name for the earlier file
-  std::optional<hidden_name> twin_;    // a second name of the new file, left
+  std::optional<hidden_name> hidden_;       // the new file's name; empty once placed
+  std::optional<hidden_name> spare_;        // a free name for the earlier file
+  std::optional<hidden_name> twin_;         // a second name of the new file, left
+  std::optional<hidden_name> left_behind_;  // its name, which could not be removed
+  std::error_code twin_reason_;             // why it could not be removed
   removal_on_interrupt removal_;
 };
 
@@ -172,13 +148,14 @@ class placement {
   static std::error_code place(sealed_file& file, std::optional<placement>& placed,
                                leftovers& left);
 
-  placement(sealed_file& file, const hidden_name* backup);
+  placement(sealed_file& file, const hidden_name* backup, file_identity made);
   ~placement();
   placement(const placement&) = delete;
   placement& operator=(const placement&) = delete;
 
   // The earlier file back under its name, or the new one removed where there
-  // was none.
+  // was none; a file another program put at the name meanwhile stays, and
+  // the earlier one is then left under its hidden name.
   void undo(leftovers& left);
   // The earlier file removed; the new one stays.
   void commit(leftovers& left);
@@ -188,6 +165,7 @@ class placement {
  private:
   sealed_file& file_;
   const hidden_name* backup_;  // where the earlier file is; null when none, or once settled
+  file_identity made_;         // the new file's
   bool settled_ = false;       // undone or committed
 };
 

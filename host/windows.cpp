@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "host/file_errors.hpp"
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 
@@ -411,6 +412,10 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
       CloseHandle(file);
       found.kind = target_kind::regular;
       found.identity = identity_of(info);
+      found.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U) | info.nFileSizeLow;
+      found.modified = static_cast<std::int64_t>(
+          (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32U) |
+          info.ftLastWriteTime.dwLowDateTime);
     }
     if (!error) {
       error = hold_where(at, found);

@@ -53,3 +53,16 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR "vantaris: the .deb's maintainer \"${maintainer}\" is not \"Name <address>\"")
   endif()
 endif()
+
+# vantaris.pc (CMakeLists.txt): the .deb's names /usr, where dpkg puts it, not
+# cpack's staging directory; the archives', which may be unpacked anywhere,
+# find their prefix from where they lie.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  if(CPACK_PACKAGING_INSTALL_PREFIX)
+    set(ENV{VANTARIS_PC_PREFIX} "${CPACK_PACKAGING_INSTALL_PREFIX}")
+  else()
+    set(ENV{VANTARIS_PC_PREFIX} /usr)
+  endif()
+else()
+  set(ENV{VANTARIS_PC_PREFIX} relocatable)
+endif()

@@ -1,7 +1,7 @@
 # Run by cpack after it has installed what it packs and before it packs it
 # (CPACK_PRE_BUILD_SCRIPTS), for the .deb only: its documentation directory as
-# Debian has it. The licence stands in the copyright file (packaging/copyright,
-# machine-readable), and LICENSE, which the README links to, becomes a link to
+# Debian has it. The licence stands in the copyright file (machine-readable,
+# the Debian source package's packaging/debian/copyright), and LICENSE, which the README links to, becomes a link to
 # it; the changelog is packaging/changelog.in, its latest entry signed by the
 # maintainer at the time of the last commit, compressed as Debian wants it.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
@@ -11,7 +11,7 @@ set(source ${CPACK_VANTARIS_SOURCE_DIR}/packaging)
 set(doc ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}/${CPACK_VANTARIS_DOC_DIR})
 set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-configure_file(${source}/copyright ${doc}/copyright COPYONLY)
+configure_file(${source}/debian/copyright ${doc}/copyright COPYONLY)
 file(CHMOD ${doc}/copyright PERMISSIONS ${readable})
 file(REMOVE ${doc}/LICENSE)
 file(CREATE_LINK copyright ${doc}/LICENSE SYMBOLIC)

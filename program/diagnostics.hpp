@@ -85,9 +85,14 @@ inline constexpr diagnostic<2> cannot_replace_kept_message =
 // failure or on its own.
 inline constexpr diagnostic<3> not_put_back_message =
     "cannot put the earlier %s back: %s; it is kept as %s";
+inline constexpr diagnostic<3> other_not_put_back_message =
+    "cannot put back the file that took the place of %s: %s; it is at %s";
 inline constexpr diagnostic<2> new_left_message = "cannot remove the new %s: %s";
 inline constexpr diagnostic<2> hidden_left_message = "cannot remove %s: %s";
+inline constexpr diagnostic<3> twin_left_message =
+    "cannot remove %s, a second name of the new %s: %s";
 inline constexpr diagnostic<3> backup_left_message = "cannot remove the earlier %s, kept as %s: %s";
+inline constexpr diagnostic<0> more_left_message = "more was left behind than the lines above name";
 inline constexpr diagnostic<0> out_of_memory_message = "out of memory";
 inline constexpr diagnostic<1> internal_error_message = "internal error: %s";
 
@@ -96,9 +101,11 @@ inline constexpr const char* diagnostic_formats[] = {
     cannot_create_message.format(),      same_file_message.format(),
     write_error_message.format(),        cannot_replace_message.format(),
     cannot_create_kept_message.format(), cannot_replace_kept_message.format(),
-    not_put_back_message.format(),       new_left_message.format(),
-    hidden_left_message.format(),        backup_left_message.format(),
-    out_of_memory_message.format(),      internal_error_message.format(),
+    not_put_back_message.format(),       other_not_put_back_message.format(),
+    new_left_message.format(),           hidden_left_message.format(),
+    twin_left_message.format(),          backup_left_message.format(),
+    more_left_message.format(),          out_of_memory_message.format(),
+    internal_error_message.format(),
 };
 
 // report: one line "vantaris: ..." on err, written at once and whole, however

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "canon/candidates.hpp"
-#include "canon/canon_file.hpp"
 #include "canon/records.hpp"
-#include "host/file_system.hpp"
+#include "files/canon_file.hpp"
+#include "host/file_errors.hpp"
 #include "program/diagnostics.hpp"
 #include "program/dialogue.hpp"
 
@@ -91,12 +91,18 @@ int report(std::FILE* err, const canon_failure& failure) {
                                   : report(err, cannot_replace_message, name, reason);
     case canon_failure::step::not_put_back:
       return report(err, not_put_back_message, name, reason, failure.path);
+    case canon_failure::step::other_not_put_back:
+      return report(err, other_not_put_back_message, name, reason, failure.path);
     case canon_failure::step::new_left:
       return report(err, new_left_message, name, reason);
     case canon_failure::step::hidden_left:
       return report(err, hidden_left_message, failure.path, reason);
+    case canon_failure::step::twin_left:
+      return report(err, twin_left_message, failure.path, name, reason);
     case canon_failure::step::backup_left:
       return report(err, backup_left_message, name, failure.path, reason);
+    case canon_failure::step::more_left:
+      return report(err, more_left_message);
   }
   return 1;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "canon/canon_output.hpp"
+#include "files/canon_output.hpp"
 
 namespace vantaris {
 

@@ -16,7 +16,8 @@
 # is missing. Every build keeps -ffp-contract=off from CMakeLists.txt. Each
 # build says its digests and how long it took to build and to run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 
 root=build/determinism
 mkdir -p "$root"
@@ -58,7 +59,7 @@ check() {
   local start
   start=$(now)
   "$@" >/dev/null
-  cmake --build "$dir" --target vantaris -j 4 >/dev/null
+  cmake --build "$dir" --target vantaris -j "$(cores)" >/dev/null
   local built
   built=$(seconds_since "$start")
   rm -rf "$dir/run" && mkdir "$dir/run"

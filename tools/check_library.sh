@@ -5,8 +5,11 @@
 #              library, the CMake package and vantaris.pc where GNUInstallDirs
 #              puts them; examples/ built there with find_package(vantaris 2
 #              CONFIG REQUIRED) and with pkg-config, each run and its output
-#              compared with examples/eclipses_2024_2030.txt; the installed
-#              tree moved elsewhere and both again; find_package with other
+#              compared with examples/eclipses_2024_2030.txt; vantaris.pc
+#              names the prefix given to cmake --install; installed again
+#              with a relocatable vantaris.pc (VANTARIS_PC_PREFIX=relocatable,
+#              as the archives have it), the tree moved elsewhere and both
+#              again; find_package with other
 #              versions (2.0 found, 1 and 3 not: SameMajorVersion)
 #   shared     the same with BUILD_SHARED_LIBS=ON: SONAME libvantaris.so.2,
 #              the links libvantaris.so -> .so.2 -> .so.2.0.0, exported the
@@ -20,12 +23,15 @@
 #              VANTARIS_INSTALL=ON the library's files alone
 #
 # With --tree PREFIX, only the example against the library installed in
-# PREFIX (an unpacked package), with find_package and with pkg-config.
+# PREFIX (an unpacked package), with find_package and with pkg-config (with
+# the unpacked root as its sysroot where vantaris.pc names an absolute prefix,
+# /usr in the .deb).
 # Exit status 1 and what went wrong when a case fails.
 #
 #   tools/check_library.sh [--tree PREFIX]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 source=$PWD
 tree=
 if [ "${1:-}" = --tree ] && [ $# -eq 2 ]; then
@@ -42,17 +48,6 @@ else
 fi
 expected=$source/examples/eclipses_2024_2030.txt
 
-status=0
-fail() {
-  echo "$1: FAILED: $2"
-  status=1
-}
-# quiet LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
-quiet() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; exit 1; }
-}
 
 # check_output CASE PROGRAM: the example's output as checked in.
 check_output() {
@@ -71,12 +66,12 @@ with_cmake() {
   check_output "$1" "$dir/eclipses"
 }
 
-# with_pkg_config CASE PREFIX LIBDIR: the example compiled by hand with the
-# flags pkg-config gives.
+# with_pkg_config CASE PREFIX LIBDIR [SYSROOT]: the example compiled by hand
+# with the flags pkg-config gives.
 with_pkg_config() {
   local dir=$root/$1 flags
   mkdir -p "$dir"
-  flags=$(PKG_CONFIG_PATH=$2/$3/pkgconfig pkg-config --cflags --libs vantaris)
+  flags=$(PKG_CONFIG_PATH=$2/$3/pkgconfig PKG_CONFIG_SYSROOT_DIR=${4:-} pkg-config --cflags --libs vantaris)
   # shellcheck disable=SC2086 # the flags are words
   c++ -std=c++17 -o "$dir/eclipses" examples/eclipses.cpp $flags
   LD_LIBRARY_PATH=$2/$3 check_output "$1 ($flags)" "$dir/eclipses"
@@ -84,8 +79,11 @@ with_pkg_config() {
 
 if [ -n "$tree" ]; then
   pc=$(cd "$tree" && find . -path '*/pkgconfig/vantaris.pc' | sed 's|^\./||')
+  pc_prefix=$(sed -n 's/^prefix=//p' "$tree/$pc")
+  sysroot=
+  [[ $pc_prefix != /* ]] || sysroot=${tree%"$pc_prefix"}
   with_cmake tree-cmake "$tree"
-  with_pkg_config tree-pkg-config "$tree" "$(dirname "$(dirname "$pc")")"
+  with_pkg_config tree-pkg-config "$tree" "$(dirname "$(dirname "$pc")")" "$sysroot"
   exit $status
 fi
 
@@ -95,7 +93,7 @@ install_build() {
   local name=$1
   shift
   quiet "$root/$name.log" cmake -S . -B "$root/$name" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@"
-  quiet "$root/$name.log" cmake --build "$root/$name" -j 4
+  quiet "$root/$name.log" cmake --build "$root/$name" -j "$(cores)"
   quiet "$root/$name.log" cmake --install "$root/$name" --prefix "$root/$name-prefix"
   grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$root/$name/CMakeCache.txt" | cut -d= -f2
 }
@@ -119,9 +117,12 @@ else
 fi
 [ "$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --modversion vantaris)" = "$version" ] ||
   fail static "pkg-config --modversion is not $version"
+[ "$(sed -n 's/^prefix=//p' "$prefix/$libdir/pkgconfig/vantaris.pc")" = "$prefix" ] ||
+  fail static "vantaris.pc does not name the prefix $prefix: $(grep '^prefix=' "$prefix/$libdir/pkgconfig/vantaris.pc")"
 with_cmake static-cmake "$prefix"
 with_pkg_config static-pkg-config "$prefix" "$libdir"
-mv "$prefix" "$root/moved-prefix"
+VANTARIS_PC_PREFIX=relocatable quiet "$root/static.log" cmake --install "$root/static" --prefix "$root/relocatable-prefix"
+mv "$root/relocatable-prefix" "$root/moved-prefix"
 with_cmake moved-cmake "$root/moved-prefix"
 with_pkg_config moved-pkg-config "$root/moved-prefix" "$libdir"
 
@@ -201,7 +202,7 @@ add_test(NAME parent_test COMMAND eclipses)
 EOF
   quiet "$dir.log" cmake -S "$dir/source" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-  quiet "$dir.log" cmake --build "$dir/build" -j 4
+  quiet "$dir.log" cmake --build "$dir/build" -j "$(cores)"
   check_output "parent $how" "$dir/build/eclipses"
   local tests
   tests=$(ctest --test-dir "$dir/build" -N | sed -n 's/^ *Test *#[0-9]*: //p' | tr '\n' ' ')

@@ -16,25 +16,27 @@
 #
 #   tools/check_non_linux_build.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 
 dir=build/non-linux
 rm -rf "$dir"
 mkdir -p build
 log=$dir.log
-fail() {
-  echo "non-Linux POSIX: FAILED: $1"
+# stop WHAT: the check failed; nothing after it can pass.
+stop() {
+  fail "non-Linux POSIX" "$1"
   exit 1
 }
 cmake -S . -B "$dir" --toolchain tools/non_linux/toolchain.cmake -DVANTARIS_REQUIRE_GTEST=ON \
-  -DVANTARIS_BUILD_BENCHMARKS=ON >"$log" 2>&1 || fail "the configure stopped: $(grep -m1 -A3 'CMake Error' "$log" | tr '\n' ' ')"
+  -DVANTARIS_BUILD_BENCHMARKS=ON >"$log" 2>&1 || stop "the configure stopped: $(grep -m1 -A3 'CMake Error' "$log" | tr '\n' ' ')"
 left_out=$(sed -n 's/^-- Not Linux: the tests that need it are not built (\(.*\))$/\1/p' "$log")
-[ -n "$left_out" ] || fail "no line says that the Linux-only tests are left out"
-cmake --build "$dir" -j 4 >>"$log" 2>&1 || fail "the build failed: $(grep -m3 'error' "$log" | tr '\n' ' ')"
+[ -n "$left_out" ] || stop "no line says that the Linux-only tests are left out"
+cmake --build "$dir" -j "$(cores)" >>"$log" 2>&1 || stop "the build failed: $(grep -m3 'error' "$log" | tr '\n' ' ')"
 warnings=$(grep -c 'warning:' "$log" || true)
 [ "$warnings" -eq 0 ] || echo "non-Linux POSIX: $warnings compiler warnings: $(grep 'warning:' "$log" | sort -u | tr '\n' ' ')"
 imports=$(readelf --dyn-syms -W "$dir/vantaris" | grep -Eo ' (renameat2|getrandom)(@[^ ]*)?$' || true)
-[ -z "$imports" ] || fail "the program imports ${imports//$'\n'/ }"
-ctest --test-dir "$dir" -j 4 --no-tests=error --timeout 300 >>"$log" 2>&1 ||
-  fail "the suite: $(grep -E 'tests passed|\(Failed\)' "$log" | tr '\n' ' ')"
+[ -z "$imports" ] || stop "the program imports ${imports//$'\n'/ }"
+ctest --test-dir "$dir" -j "$(cores)" --no-tests=error --timeout 300 >>"$log" 2>&1 ||
+  stop "the suite: $(grep -E 'tests passed|\(Failed\)' "$log" | tr '\n' ' ')"
 echo "non-Linux POSIX: built without $left_out; the program imports neither renameat2 nor getrandom; $(grep -o 'tests failed out of [0-9]*' "$log" | sed 's/.* out of //') tests passed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the packages of the release build (cmake --workflow --preset package)
-# and of the Windows build (--preset windows-package; skipped, with a message,
-# without MinGW-w64) and checks what each holds:
+# Checks the packages of the release build and of the Windows build, as
+# tools/build_packages.sh made them in build/checked-packages/ (it builds them
+# unless they are of the last commit; the .zip is skipped, with a message,
+# without MinGW-w64), and what each holds:
 #
 #   contents     the program, its man page gzipped (on Windows the manual as
 #                text, docs/vantaris.txt), README.md with every file it links
@@ -22,48 +23,40 @@
 #                (tools/check_hardening.sh); run from the .deb and the
 #                .tar.gz, it writes the frozen full span and the canon of
 #                tests/data/span_1999_2001
-#   the .deb     its control fields and maintainer; the copyright file's
-#                licence is LICENSE's; the changelog names this version;
-#                lintian -I --pedantic reports nothing (skipped, with a
-#                message, without lintian)
+#   the .deb     its control fields and maintainer, and that it conflicts
+#                with, replaces and provides libvantaris-dev, whose files it
+#                holds; the copyright file's licence is LICENSE's; the
+#                changelog names this version; lintian -I --pedantic reports
+#                nothing (skipped, with a message, without lintian)
 #   maintainer   without DEBFULLNAME and DEBEMAIL the .deb stops with its
 #                message, and the .tar.gz is made all the same; a table of
 #                cases: the name in DEBEMAIL, the override, and names that
 #                would change the control file, refused
 #
-# The .deb's maintainer comes from DEBFULLNAME and DEBEMAIL. Without them this
-# check names "vantaris package check <package-check@vantaris.invalid>" and
-# removes the .deb when done, so that no package with a made-up maintainer is
-# left in build/packages. Exit status 1 and what differed when a package is wrong.
+# The .deb's maintainer comes from DEBFULLNAME and DEBEMAIL, else "vantaris
+# package check <package-check@vantaris.invalid>" (tools/build_packages.sh).
+# Exit status 1 and what differed when a package is wrong.
 #
 #   tools/check_packages.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 source=$PWD
 
-dir=build/packages
-version=$(sed -n 's/^project(vantaris VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-status=0
-# fail WHAT: one failed check.
-fail() {
-  echo "$1"
-  status=1
-}
+dir=$(realpath --relative-to=. "$(tools/build_packages.sh)")
+version=$(project_version)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The .deb without a maintainer: it stops, the .tar.gz is made. (A maintainer
-# given at configure time is taken back first.)
-mkdir -p build
-cmake --preset release -DVANTARIS_DEB_MAINTAINER= >build/packages.log 2>&1 || { cat build/packages.log; exit 1; }
-rm -rf "$dir"
-if env -u DEBFULLNAME -u DEBEMAIL cmake --workflow --preset package >build/packages.log 2>&1; then
-  fail "without DEBFULLNAME and DEBEMAIL the package workflow succeeded"
-elif ! tr -s ' \n' '  ' <build/packages.log | grep -q 'vantaris: the .deb needs a maintainer: set DEBFULLNAME and DEBEMAIL'; then
-  cat build/packages.log
+# The .deb without a maintainer: it stops, the .tar.gz is made.
+if env -u DEBFULLNAME -u DEBEMAIL cpack --config build/release/CPackConfig.cmake -B "$work/unsigned" \
+  >"$work/unsigned.log" 2>&1; then
+  fail "without DEBFULLNAME and DEBEMAIL cpack succeeded"
+elif ! tr -s ' \n' '  ' <"$work/unsigned.log" | grep -q 'vantaris: the .deb needs a maintainer: set DEBFULLNAME and DEBEMAIL'; then
+  cat "$work/unsigned.log"
   fail "without DEBFULLNAME and DEBEMAIL the .deb did not stop with its message"
-elif ! compgen -G "$dir/vantaris-*-Linux.tar.gz" >/dev/null || compgen -G "$dir/*.deb" >/dev/null; then
-  fail "without DEBFULLNAME and DEBEMAIL: $(ls "$dir" | tr '\n' ' '), not the .tar.gz alone"
+elif ! compgen -G "$work/unsigned/vantaris-*-Linux.tar.gz" >/dev/null || compgen -G "$work/unsigned/*.deb" >/dev/null; then
+  fail "without DEBFULLNAME and DEBEMAIL: $(ls "$work/unsigned" | tr '\n' ' '), not the .tar.gz alone"
 else
   echo "without a maintainer: the .deb stops (\"the .deb needs a maintainer: set DEBFULLNAME and DEBEMAIL ...\"), the .tar.gz is made"
 fi
@@ -75,20 +68,14 @@ if [[ $address =~ ^(.*[^ ])\ *\<(.*)\>$ ]]; then
   [ -n "$name" ] || name=${BASH_REMATCH[1]}
   address=${BASH_REMATCH[2]}
 fi
-made_up=
 if [ -z "$name" ] || [ -z "$address" ]; then
-  made_up=yes
   name="vantaris package check" address="package-check@vantaris.invalid"
-  export DEBFULLNAME=$name DEBEMAIL=$address
-  echo "DEBFULLNAME or DEBEMAIL not set: the .deb of this check names \"$name <$address>\" and is removed when done"
+  echo "DEBFULLNAME or DEBEMAIL not set: the .deb of this check names \"$name <$address>\""
 fi
 maintainer="$name <$address>"
-rm -rf "$dir"
-cmake --workflow --preset package >build/packages.log 2>&1 || { cat build/packages.log; exit 1; }
 deb=$dir/vantaris_${version}_amd64.deb
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' build/release/CMakeCache.txt)
 tgz=$dir/vantaris-$version-Linux.tar.gz
-[ -z "$made_up" ] || trap 'rm -rf "$work" "$deb"' EXIT
 
 # expect NAME WANTED ACTUAL: the sorted lists must agree.
 expect() {
@@ -206,12 +193,15 @@ expect "$deb" "$( (printf '%s\n' usr/bin/vantaris usr/share/man/man1/vantaris.1.
 check_documents "$deb" "$work/deb" $doc
 check_program "$deb" "$work/deb/usr/bin/vantaris"
 check_library "$deb" "$work/deb/usr" "$libdir"
+grep -qx 'prefix=/usr' "$work/deb/usr/$libdir/pkgconfig/vantaris.pc" ||
+  fail "$deb: vantaris.pc does not name /usr: $(grep '^prefix=' "$work/deb/usr/$libdir/pkgconfig/vantaris.pc")"
 check_runs "$deb" "$work/deb/usr/bin/vantaris"
 zcat "$work/deb/usr/share/man/man1/vantaris.1.gz" | cmp -s - docs/vantaris.1 ||
   fail "$deb: the man page is not docs/vantaris.1"
 
 control=$(dpkg-deb -f "$deb")
-for field in "Package: vantaris" "Version: $version" "Section: science" "Maintainer: $maintainer"; do
+for field in "Package: vantaris" "Version: $version" "Section: science" "Maintainer: $maintainer" \
+  "Conflicts: libvantaris-dev" "Replaces: libvantaris-dev" "Provides: libvantaris-dev (= $version)"; do
   grep -qxF "$field" <<<"$control" || fail "$deb: no control field \"$field\""
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -253,19 +243,18 @@ expect "$tgz" "$( (printf '%s\n' bin/vantaris share/man/man1/vantaris.1.gz $doc/
 check_documents "$tgz" "$work/tgz/$top" $doc
 check_program "$tgz" "$work/tgz/$top/bin/vantaris"
 check_library "$tgz" "$work/tgz/$top" "$libdir"
+grep -q '^prefix=${pcfiledir}/' "$work/tgz/$top/$libdir/pkgconfig/vantaris.pc" ||
+  fail "$tgz: vantaris.pc is not relocatable: $(grep '^prefix=' "$work/tgz/$top/$libdir/pkgconfig/vantaris.pc")"
 check_runs "$tgz" "$work/tgz/$top/bin/vantaris"
 echo "$tgz: $(du -b "$tgz" | cut -f1) bytes"
 
 # The Windows .zip: one top directory holding the program, the README, the
 # documents it links to and the licence. (tools/check_windows.sh runs the
 # program under wine.)
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+if ! zip=$(compgen -G "$dir/vantaris-*-win64.zip"); then
   echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)"
   exit $status
 fi
-cmake --workflow --preset windows-package >build/packages-windows.log 2>&1 ||
-  { cat build/packages-windows.log; exit 1; }
-zip=$(echo "$dir"/vantaris-*-win64.zip)
 top=$(basename "$zip" .zip)
 mkdir "$work/zip" && unzip -q "$zip" -d "$work/zip"
 # zipinfo: mode, version, system, size, type, method, date, time, name.

@@ -15,17 +15,13 @@
 #
 #   tools/check_plain_build.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 
 empty=$PWD/build/no-packages
 mkdir -p "$empty"
 unfindable=(-DCMAKE_FIND_ROOT_PATH="$empty" -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY
             -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY)
-status=0
-fail() {
-  echo "$1: FAILED: $2"
-  status=1
-}
 
 dir=build/plain
 rm -rf "$dir"
@@ -34,7 +30,7 @@ if ! cmake -S . -B "$dir" "${unfindable[@]}" >"$dir.log" 2>&1; then
 else
   line=$(grep -x -- '-- GoogleTest not found .*' "$dir.log" || true)
   [ -n "$line" ] || fail plain "no line says that the suite is left out"
-  if ! cmake --build "$dir" -j 4 >>"$dir.log" 2>&1; then
+  if ! cmake --build "$dir" -j "$(cores)" >>"$dir.log" 2>&1; then
     fail plain "the build failed: $(tail -n 5 "$dir.log" | tr '\n' ' ')"
   else
     rm -rf "$dir/run" && mkdir "$dir/run"

@@ -5,13 +5,13 @@
 #              of Debian's /usr/bin/python3 with the system's site packages
 #              (NumPy, pytest), then tests/python run from outside the tree
 #              against the installed module, the console's files from
-#              PROGRAM among them
+#              PROGRAM among them; its metadata requires NumPy
 #   wheel      pip wheel . --no-build-isolation --no-deps: the package, its
 #              stub and py.typed and the extension, nothing else
 #   sdist      setup.py sdist: the sources the module is built from and its
 #              tests, no build tree and nothing built; a wheel built from the
-#              unpacked sdist, installed in a second environment, passes the
-#              sdist's own tests
+#              unpacked sdist, installed in a second environment, requires
+#              NumPy and passes the sdist's own tests
 #   checks     clang-format and clang-tidy (findings as errors) on the
 #              module's C++, built with -Werror; the pictures' scripts and the
 #              benchmark run once
@@ -20,7 +20,8 @@
 #
 #   tools/check_python.sh [PROGRAM]   (default build/dev/vantaris)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 source=$PWD
 program=$(realpath -m "${1:-build/dev/vantaris}")
 python=/usr/bin/python3
@@ -29,11 +30,6 @@ rm -rf "$root"
 mkdir -p "$root"
 
 # quiet LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
-quiet() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "failed: $*" >&2; exit 1; }
-}
 # expect_members CASE LISTING WANTED...: the archive's members (LISTING, one
 # per line) are exactly the extended regular expressions WANTED, one each.
 expect_members() {
@@ -50,6 +46,15 @@ expect_members() {
   echo "$case: $(wc -l <"$listing") members, as wanted"
 }
 
+# expect_numpy CASE PYTHON: the installed module's metadata requires NumPy, as
+# pyproject.toml does (the Debian package's is checked by check_debian_source.sh).
+expect_numpy() {
+  local requires
+  requires=$("$2" -c 'import importlib.metadata as m; print(",".join(m.requires("vantaris") or []))' | tr -d " ()")
+  [ "$requires" = "numpy>=1.20" ] || { echo "$1: FAILED: the metadata requires \"$requires\", not numpy>=1.20"; exit 1; }
+  echo "$1: the metadata requires $requires"
+}
+
 # install: the module from the clone's root, and the suite against it.
 venv=$root/venv
 quiet "$root/venv.log" "$python" -m venv --system-site-packages "$venv"
@@ -60,6 +65,7 @@ case $installed in
   "$venv"/*) echo "install: vantaris $("$venv/bin/python" -c 'import vantaris; print(vantaris.__version__)') in $installed" ;;
   *) echo "install: FAILED: vantaris imported from $installed, not the environment"; exit 1 ;;
 esac
+expect_numpy install "$venv/bin/python"
 VANTARIS_PROGRAM=$program "$venv/bin/python" -m pytest -q -p no:cacheprovider "$source/tests/python"
 cd "$source"
 
@@ -78,7 +84,7 @@ tar -tzf "$sdist" | sed 's|^[^/]*/||; /^$/d; /\/$/d' >"$root/sdist.txt"
 expect_members sdist "$root/sdist.txt" 'CMakeLists\.txt' 'LICENSE' 'README\.md' 'MANIFEST\.in' \
   'PKG-INFO' 'setup\.(py|cfg)' 'pyproject\.toml' 'docs/python\.md' \
   'cmake/[^/]+\.(cmake|in)' 'cmake/toolchains/[^/]+\.cmake' 'include/vantaris/canon\.hpp' \
-  '(api|timescale|lunar|text|geography|canon|host|program)/[^/]+\.(cpp|hpp|map)' \
+  '(api|timescale|lunar|text|canon|files|host|program|geography)/[^/]+\.(cpp|hpp|map)' \
   'python/CMakeLists\.txt' 'python/module\.cpp' 'python/vantaris/(__init__\.py|_vantaris\.pyi|py\.typed)' \
   'python/vantaris\.egg-info/[A-Za-z_.-]+' 'tests/python/[a-z_]+\.py' \
   'tests/data/(frozen_canon\.sha256|span_1999_2001/ecl(solar|lunar)\.txt)'
@@ -90,6 +96,7 @@ quiet "$root/sdist-wheel.log" "$venv/bin/pip" wheel "$unpacked" --no-build-isola
 quiet "$root/venv2.log" "$python" -m venv --system-site-packages "$root/venv2"
 quiet "$root/install2.log" "$root/venv2/bin/pip" install --no-deps "$root"/sdist-wheel/vantaris-*.whl
 cd "$root"
+expect_numpy sdist "$root/venv2/bin/python"
 VANTARIS_PROGRAM=$program "$root/venv2/bin/python" -m pytest -q -p no:cacheprovider "$unpacked/tests/python"
 echo "sdist: a wheel built from it passes its tests"
 cd "$source"
@@ -98,7 +105,7 @@ cd "$source"
 clang-format --dry-run --Werror python/*.cpp
 quiet "$root/tidy.log" cmake -S python -B "$root/tidy" -DCMAKE_BUILD_TYPE=Release \
   -DPython_EXECUTABLE="$python" -DVANTARIS_PYTHON_CLANG_TIDY=ON -DVANTARIS_WERROR=ON
-quiet "$root/tidy-build.log" cmake --build "$root/tidy" --parallel "$(nproc)"
+quiet "$root/tidy-build.log" cmake --build "$root/tidy" --parallel "$(cores)"
 echo "checks: python/module.cpp formatted, clang-tidy and -Werror clean"
 quiet "$root/figure.log" "$venv/bin/python" examples/eclipses_per_century.py "$root/figure.png"
 quiet "$root/points.log" "$venv/bin/python" examples/central_eclipse_points.py "$root/points.png"

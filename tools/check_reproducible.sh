@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the packages of the last commit twice, in two clones at different
-# paths, one after the other, the second with another umask (002 against 022)
-# and another time zone, and checks that the .deb, the .tar.gz and the .zip
-# (skipped, with a message, without MinGW-w64) come out byte for byte the
-# same. SOURCE_DATE_EPOCH is left to the build, which takes the time of the
+# Builds the packages of the last commit again, in a clone at another path,
+# with another umask (002 against 022) and another time zone, and checks that
+# the .deb, the .tar.gz and the .zip (skipped, with a message, without
+# MinGW-w64) come out byte for byte as those of tools/build_packages.sh (built
+# once for the checks; where this tree has changes, a first clone is packed
+# instead). SOURCE_DATE_EPOCH is left to the build, which takes the time of the
 # last commit. Prints the SHA-256 of each package; exit status 1 and the
 # listings that differ when a package does.
 #
@@ -11,18 +12,17 @@
 #
 # Uncommitted changes are not in the clones. The .deb's maintainer comes from
 # DEBFULLNAME and DEBEMAIL, or is "vantaris package check
-# <package-check@vantaris.invalid>" (as in tools/check_packages.sh); the
+# <package-check@vantaris.invalid>" (as in tools/build_packages.sh); the
 # clones are removed when the packages agree.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 
 root=$PWD/build/reproducible
 rm -rf "$root"
 mkdir -p "$root"
 commit=$(git rev-parse --short HEAD)
-if [ -z "${DEBEMAIL:-}" ] || { [ -z "${DEBFULLNAME:-}" ] && [[ $DEBEMAIL != *'<'*'>' ]]; }; then
-  export DEBFULLNAME="vantaris package check" DEBEMAIL="package-check@vantaris.invalid"
-fi
+default_check_maintainer
 unset SOURCE_DATE_EPOCH
 
 windows=yes
@@ -44,11 +44,22 @@ build() {
   )
   echo "$dir: packed at $(date -u '+%H:%M:%S') UTC (umask $2, TZ=$3)"
 }
-first=$root/first/vantaris
+# The second build's umask and time zone are other than the first's.
+if [ -z "$(git status --porcelain)" ]; then
+  first_packages=$(tools/build_packages.sh)
+  first_umask=$(umask) first_tz=${TZ:-}
+  echo "$first_packages: the packages built for the checks (umask $first_umask, TZ=$first_tz)"
+else
+  build "$root/first/vantaris" 022 UTC0
+  first_packages=$root/first/vantaris/build/packages
+  first_umask=0022 first_tz=UTC0
+fi
 second=$root/second-clone/at/another/path
-build "$first" 022 UTC0
+other_umask=002 other_tz=JST-9
+[ "$first_umask" != 0002 ] || other_umask=022
+[ "$first_tz" != JST-9 ] || other_tz=UTC0
 sleep 1
-build "$second" 002 JST-9
+build "$second" "$other_umask" "$other_tz"
 
 # listing PACKAGE: its members with owner, mode, size and time.
 listing() {
@@ -63,7 +74,7 @@ status=0
 packages=(vantaris_*.deb vantaris-*-Linux.tar.gz)
 [ -n "$windows" ] && packages+=(vantaris-*-win64.zip)
 for pattern in "${packages[@]}"; do
-  one=$(compgen -G "$first/build/packages/$pattern")
+  one=$(compgen -G "$first_packages/$pattern")
   other=$(compgen -G "$second/build/packages/$pattern")
   sum_one=$(sha256sum "$one" | cut -d' ' -f1)
   sum_other=$(sha256sum "$other" | cut -d' ' -f1)
@@ -79,6 +90,6 @@ done
   echo "the Windows .zip: skipped, not found: x86_64-w64-mingw32-g++-posix (Debian: g++-mingw-w64-x86-64-posix)"
 if [ $status -eq 0 ]; then
   rm -rf "$root"
-  echo "reproducible: the packages of commit $commit are the same from two clones"
+  echo "reproducible: the packages of commit $commit are the same built at two paths, with two umasks, in two time zones"
 fi
 exit $status

@@ -7,11 +7,12 @@
 #
 #   tools/check_valgrind.sh
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 
 build=build/valgrind
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target vantaris -j 4 >/dev/null
+cmake --build "$build" --target vantaris -j "$(cores)" >/dev/null
 program=$PWD/$build/vantaris
 
 memcheck=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all

@@ -41,7 +41,8 @@
 # prefix lives in build/wine, apart from $HOME; its first start makes it
 # (some 5 s and 700 MB). The Linux build compared with is build/release.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/helpers.sh"
+cd "$vantaris_source"
 root=$PWD
 
 wine=/usr/lib/wine/wine64
@@ -56,7 +57,7 @@ unset DISPLAY WAYLAND_DISPLAY
 start=$SECONDS
 rm -rf build/windows-plain
 { cmake -S . -B build/windows-plain --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake -DVANTARIS_WERROR=ON &&
-  cmake --build build/windows-plain -j 4; } >build/windows-plain.log 2>&1 || { cat build/windows-plain.log; exit 1; }
+  cmake --build build/windows-plain -j "$(cores)"; } >build/windows-plain.log 2>&1 || { cat build/windows-plain.log; exit 1; }
 echo "plain MinGW-w64 build: $(cd build/windows-plain && find . -name '*.exe' -newer CMakeCache.txt | sort | tr '\n' ' ')with BUILD_TESTING on, in $((SECONDS - start)) s"
 
 cmake --workflow --preset windows >build/windows.log 2>&1 || { cat build/windows.log; exit 1; }
@@ -75,14 +76,9 @@ mkdir -p "$WINEPREFIX"
 "$wine" cmd /c exit >build/wine.log 2>&1 || { cat build/wine.log; exit 1; }
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
-# fail NAME WHAT: one failed check. passed TEXT: says TEXT when no check failed
-# since the last passed.
-failures=0
+# passed TEXT: says TEXT when no check failed (fail, tools/helpers.sh) since
+# the last passed.
 counted=0
-fail() {
-  echo "$1: FAILED: $2"
-  failures=$((failures + 1))
-}
 passed() {
   [ $failures -ne $counted ] || echo "$1"
   counted=$failures

@@ -19,7 +19,7 @@ TEST(EvalPoly, HornerUpToTheDegreeOnly) {
   EXPECT_NEAR(eval_poly(2, 0.5, c), 232.99270675, 1e-9);
   EXPECT_NEAR(eval_poly(1, 2.0, c), 432.3, 1e-9);  // the T^2 coefficient is not read
   const double cubic[] = {1.0, -2.0, 0.5, 3.0};
-  EXPECT_EQ(eval_poly(3, 2.0, cubic), ((3.0 * 2.0 + 0.5) * 2.0 - 2.0) * 2.0 + 1.0);
+  EXPECT_EQ(eval_poly(3, 2.0, cubic), 23.0);  // 3 * 8 + 0.5 * 4 - 2 * 2 + 1
 }
 
 TEST(ReduceAngle, LandsInOneTurnWhateverTheSigns) {
@@ -29,8 +29,8 @@ TEST(ReduceAngle, LandsInOneTurnWhateverTheSigns) {
     double reduced;
   };
   const reduce_case cases[] = {
-      {725.3, 360.0, 5.3},  {-725.3, 360.0, 354.7}, {-725.3, -360.0, 354.7},
-      {725.3, -360.0, 5.3}, {360.0, 360.0, 0.0},    {1.9e7, 360.0, 1.9e7 - 52777.0 * 360.0},
+      {725.3, 360.0, 5.3}, {-725.3, 360.0, 354.7}, {-725.3, -360.0, 354.7}, {725.3, -360.0, 5.3},
+      {360.0, 360.0, 0.0}, {1.9e7, 360.0, 280.0},  // 52777 turns and 280 degrees
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "reduce_angle(" << c.x << ", " << c.m << ")");

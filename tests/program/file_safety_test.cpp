@@ -8,11 +8,13 @@
 // mounts, strace, chattr): replacement_test.cpp.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -35,18 +37,21 @@
 #include "support/privileges.hpp"
 #include "support/program_runner.hpp"
 #include "support/running_program.hpp"
+#include "support/sha256.hpp"
 #include "support/skipped_rows.hpp"
 
 namespace vantaris {
 namespace {
 
 namespace fs = std::filesystem;
+using test::earlier_pair;
 using test::earlier_solar;
 using test::error_line;
 using test::error_lines;
 using test::launch;
 using test::listing;
 using test::lunar;
+using test::new_pair;
 using test::run_vantaris;
 using test::running_program;
 using test::scratch_dir;
@@ -54,9 +59,6 @@ using test::solar;
 using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
-
-const listing earlier_pair = {{solar, "earlier solar"}, {lunar, "earlier lunar"}};
-const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
 
 // Child setups: each runs just before the program starts.
 
@@ -99,6 +101,16 @@ mode_t run_umask = 022;  // of the next run
 bool set_umask(const fs::path& /*dir*/) {
   ::umask(run_umask);
   return true;
+}
+
+// A group no user has, that a run as nobody is given beside its own.
+constexpr gid_t shared_group = 4242;
+
+// A child setup: the run as nobody, a member of shared_group too.
+bool as_member_of_shared_group(const fs::path& dir) {
+  const gid_t groups[] = {shared_group};
+  return set_umask(dir) && ::setgroups(1, groups) == 0 && ::setgid(test::nogroup) == 0 &&
+         ::setuid(test::nobody) == 0;
 }
 
 // A run that would wait for ever ends by SIGALRM (status 142) instead.
@@ -237,6 +249,9 @@ TEST(FileSafety, FailedRunKeepsWhatWasThere) {
   not_run.report();
 }
 
+// A child setup: SIGHUP ignored, as nohup starts a program.
+bool ignore_hangup(const fs::path& /*dir*/) { return std::signal(SIGHUP, SIG_IGN) != SIG_ERR; }
+
 // A run ended by a signal that ends a process, at a question or while it
 // computes, removes what it made and ends by that signal, leaving what was
 // there. Meanwhile the new files have no name where the host makes them
@@ -244,32 +259,56 @@ TEST(FileSafety, FailedRunKeepsWhatWasThere) {
 TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
   struct interruption {
     int signal;
-    bool at_question;  // at the first question; else while computing
-    bool earlier;      // over an earlier canon
+    bool at_question;        // at the first question; else while computing
+    bool earlier;            // over an earlier canon
+    bool ignored = false;    // SIGHUP ignored from the start (nohup): the run goes on
+    bool elsewhere = false;  // the two names links into another directory
   };
   const interruption interruptions[] = {
-      {SIGINT, true, false},  {SIGINT, true, true},    {SIGINT, false, true},
-      {SIGTERM, false, true}, {SIGHUP, false, true},   {SIGQUIT, false, true},
-      {SIGUSR1, false, true}, {SIGUSR2, false, true},  {SIGALRM, false, true},
-      {SIGINT, false, false}, {SIGTERM, false, false},
+      {SIGINT, true, false},
+      {SIGINT, true, true},
+      {SIGINT, false, true},
+      {SIGTERM, false, true},
+      {SIGHUP, false, true},
+      {SIGQUIT, false, true},
+      {SIGUSR1, false, true},
+      {SIGUSR2, false, true},
+      {SIGALRM, false, true},
+      {SIGINT, false, false},
+      {SIGTERM, false, false},
+      {SIGHUP, false, true, true},
+      {SIGHUP, false, false, true},
+      {SIGTERM, false, true, false, true},
+      {SIGINT, false, false, false, true},
   };
   test::skipped_rows skipped;
   for (const interruption& i : interruptions) {
     std::ostringstream row;
-    row << strsignal(i.signal) << (i.at_question ? " at a question" : " while computing")
-        << (i.earlier ? ", over" : ", without") << " an earlier canon";
+    row << strsignal(i.signal) << (i.ignored ? ", ignored from the start," : "")
+        << (i.at_question ? " at a question" : " while computing")
+        << (i.earlier ? ", over" : ", without") << " an earlier canon"
+        << (i.elsewhere ? ", its names links into another directory" : "");
     SCOPED_TRACE(row.str());
     if (!i.at_question && !test::output_can_be_held()) {
       skipped.add(row.str(), "a run cannot be held midway here");
       continue;
     }
     const scratch_dir dir;
+    const scratch_dir other;
+    // Where the canon files are: dir, or other through two links.
+    const fs::path& files = i.elsewhere ? other.path() : dir.path();
     if (i.earlier) {
-      write_earlier_canon(dir.path());
+      write_earlier_canon(files);
     }
-    const listing before = what_is_in(dir.path());
+    if (i.elsewhere) {
+      fs::create_symlink(files / solar, dir.path() / solar);
+      fs::create_symlink(files / lunar, dir.path() / lunar);
+    }
+    const listing links = what_is_in(dir.path());
+    const listing before = what_is_in(files);
     // An output pipe that nobody reads holds the run midway.
-    running_program program(dir.path(), {.output_capacity = i.at_question ? 0 : 4096});
+    running_program program(dir.path(), {.setup = i.ignored ? ignore_hangup : nullptr,
+                                         .output_capacity = i.at_question ? 0 : 4096});
     if (i.at_question) {
       ASSERT_TRUE(program.wait_for_output(test::first_year_prompt));
     } else {
@@ -279,13 +318,21 @@ TEST(FileSafety, InterruptedRunLeavesWhatWasThere) {
       if (!test::linux_extras) {
         meanwhile.insert({".eclsolar.txt.XXXXXX", ".ecllunar.txt.XXXXXX"});
       }
-      EXPECT_EQ(test::names_of(what_is_in(dir.path())), meanwhile) << "while the run computes";
+      EXPECT_EQ(test::names_of(what_is_in(files)), meanwhile) << "while the run computes";
     }
     program.send_signal(i.signal);
     const auto run = program.finish();
-    EXPECT_EQ(run.status, 128 + i.signal);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(what_is_in(dir.path()), before);
+    if (i.ignored) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(what_is_in(files), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+    } else {
+      EXPECT_EQ(run.status, 128 + i.signal);
+      EXPECT_EQ(what_is_in(files), before);
+    }
+    if (i.elsewhere) {
+      EXPECT_EQ(what_is_in(dir.path()), links);
+    }
   }
   skipped.report();
 }
@@ -503,6 +550,41 @@ TEST(FileSafety, OneFileUnderTwoNames) {
   }
 }
 
+// A FIFO is written in place to a reader that takes its time: the whole
+// canon, some 1 MB, many times what a pipe holds, reaches it byte for byte.
+TEST(FileSafety, FifoGivesTheWholeCanonToASlowReader) {
+  const scratch_dir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / solar).c_str(), 0600), 0) << std::strerror(errno);
+  // The test's reader, and a writer of its own that keeps the FIFO from
+  // ending until the run is over, whether or not it ever opened it.
+  const int reader = ::open((dir.path() / solar).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  const int held = ::open((dir.path() / solar).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0) << std::strerror(errno);
+  ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
+  std::string received;
+  std::thread slow([reader, &received] {
+    std::array<char, 4096> chunk{};
+    for (int reads = 1;; ++reads) {
+      const ssize_t got = ::read(reader, chunk.data(), chunk.size());
+      if (got <= 0) {
+        return;
+      }
+      received.append(chunk.data(), static_cast<std::size_t>(got));
+      if (reads % 16 == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  });
+  const auto run = run_vantaris(dir.path(), test::full_span_answers);
+  ::close(held);
+  slow.join();
+  ::close(reader);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::sha256_hex(received), test::full_span_solar_sha256);
+  EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "fifo"}, {lunar, "full lunar"}}));
+}
+
 // What the user had passes on to the new file: the permission bits of the
 // earlier one (never setuid, setgid or sticky, which on a file now written by
 // whoever ran the program would be a gift), and as root its owner and group.
@@ -515,6 +597,8 @@ TEST(FileSafety, ModeAndOwnerPassOn) {
     mode_t umask;
     p after;               // eclsolar.txt's
     bool nobodys = false;  // the earlier eclsolar.txt nobody's, the run root's
+    // The earlier eclsolar.txt root's and of a group the run, nobody's, is in.
+    bool group_member = false;
   };
   const p rw_r_r = p::owner_read | p::owner_write | p::group_read | p::others_read;
   const passing cases[] = {
@@ -533,11 +617,14 @@ TEST(FileSafety, ModeAndOwnerPassOn) {
        p::owner_read | p::owner_write | p::others_read},
       {"nobody's, replaced by root", p::owner_read | p::owner_write | p::group_read, 022,
        p::owner_read | p::owner_write | p::group_read, true},
+      {"root's, of a group, replaced by a member of it",
+       p::owner_read | p::owner_write | p::group_read | p::group_write, 022,
+       p::owner_read | p::owner_write | p::group_read | p::group_write, false, true},
   };
   test::skipped_rows not_run;
   for (const passing& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.nobodys && !test::real_root()) {
+    if ((c.nobodys || c.group_member) && !test::real_root()) {
       not_run.add(c.what, test::why_not_real_root());
       continue;
     }
@@ -548,10 +635,15 @@ TEST(FileSafety, ModeAndOwnerPassOn) {
       if (c.nobodys) {
         ASSERT_EQ(::chown((dir.path() / solar).c_str(), test::nobody, test::nogroup), 0);
       }
+      if (c.group_member) {
+        ASSERT_EQ(::chown((dir.path() / solar).c_str(), 0, shared_group), 0);
+        ASSERT_EQ(::chown(dir.path().c_str(), test::nobody, test::nogroup), 0);
+      }
     }
     run_umask = c.umask;
-    const auto run = run_vantaris(
-        dir.path(), launch{test::short_span_answers, test::input_channel::file, set_umask});
+    const auto run =
+        run_vantaris(dir.path(), launch{test::short_span_answers, test::input_channel::file,
+                                        c.group_member ? as_member_of_shared_group : set_umask});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(what_is_in(dir.path()), new_pair);
     EXPECT_EQ(fs::status(dir.path() / solar).permissions(), c.after);
@@ -560,11 +652,14 @@ TEST(FileSafety, ModeAndOwnerPassOn) {
     struct stat lunar_status {};
     ASSERT_EQ(::stat((dir.path() / solar).c_str(), &solar_status), 0);
     ASSERT_EQ(::stat((dir.path() / lunar).c_str(), &lunar_status), 0);
-    EXPECT_EQ(solar_status.st_uid, c.nobodys ? test::nobody : ::geteuid());
+    EXPECT_EQ(solar_status.st_uid, c.nobodys || c.group_member ? test::nobody : ::geteuid());
     if (c.nobodys) {
       EXPECT_EQ(solar_status.st_gid, test::nogroup);
     }
-    EXPECT_EQ(lunar_status.st_uid, ::geteuid());
+    if (c.group_member) {
+      EXPECT_EQ(solar_status.st_gid, shared_group);
+    }
+    EXPECT_EQ(lunar_status.st_uid, c.group_member ? test::nobody : ::geteuid());
   }
   not_run.report();
 }

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/file_system.hpp"
+#include "program/diagnostics.hpp"
 #include "support/frozen_canon.hpp"
 #include "support/sha256.hpp"
 
@@ -142,6 +144,17 @@ TEST(Run, FailedReplacementSaysWhatBecameOfTheEarlierCanon) {
        "cannot remove .x.Ab12Cd: Input/output error"},
       {{.failed = step::backup_left, .name = "eclsolar.txt", .reason = io, .path = deep.c_str()},
        "cannot remove the earlier eclsolar.txt, kept as " + deep + ": Input/output error"},
+      {{.failed = step::other_not_put_back,
+        .name = "eclsolar.txt",
+        .reason = io,
+        .path = deep.c_str()},
+       "cannot put back the file that took the place of eclsolar.txt: Input/output error; it is "
+       "at " +
+           deep},
+      {{.failed = step::twin_left, .name = "ecllunar.txt", .reason = io, .path = ".y.Ab12Cd"},
+       "cannot remove .y.Ab12Cd, a second name of the new ecllunar.txt: Input/output error"},
+      {{.failed = step::more_left, .name = "ecllunar.txt"},
+       "more was left behind than the lines above name"},
   };
   for (const outcome& o : outcomes) {
     SCOPED_TRACE(o.message.substr(0, 60));
@@ -151,6 +164,34 @@ TEST(Run, FailedReplacementSaysWhatBecameOfTheEarlierCanon) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vantaris: " + o.message + "\n");
     EXPECT_EQ(run.out.find("Done."), std::string::npos);
+  }
+}
+
+// Each write that reaches standard error, as the stream passes it on.
+ssize_t keep_write(void* writes, const char* data, std::size_t size) {
+  static_cast<std::vector<std::string>*>(writes)->emplace_back(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+// A message reaches standard error in one write, however long its texts, up
+// to the line's 1024 bytes; a longer one in pieces that make it whole.
+TEST(Report, AMessageIsOneWrite) {
+  for (const std::size_t length : {10U, 129U, 600U, 990U, 3000U}) {
+    SCOPED_TRACE(length);
+    std::vector<std::string> writes;
+    std::FILE* err = fopencookie(&writes, "w", {nullptr, keep_write, nullptr, nullptr});
+    ASSERT_NE(err, nullptr);
+    std::setvbuf(err, nullptr, _IONBF, 0);  // as standard error is
+    const std::string path = std::string(length, 'd') + "/.eclsolar.txt.Ab12Cd";
+    EXPECT_EQ(report(err, hidden_left_message, path.c_str(), "Input/output error"), 1);
+    std::fclose(err);
+    const std::string line = "vantaris: cannot remove " + path + ": Input/output error\n";
+    std::string joined;
+    for (const std::string& piece : writes) {
+      joined += piece;
+    }
+    EXPECT_EQ(joined, line);
+    EXPECT_EQ(writes.size(), (line.size() + 1023) / 1024);
   }
 }
 

@@ -37,7 +37,7 @@ using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
 
-const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
+using test::new_pair;
 
 void make_directory_at_solar(const fs::path& dir) {
   fs::create_directory(dir / solar);

@@ -42,6 +42,10 @@ std::string without_letters(const std::string& text);
 using listing = std::multiset<std::pair<std::string, std::string>>;
 listing what_is_in(const std::filesystem::path& dir);
 
+// The earlier pair of write_earlier_canon and the new pair of the short span.
+inline const listing earlier_pair = {{solar, "earlier solar"}, {lunar, "earlier lunar"}};
+inline const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
+
 // The names of a listing, each once.
 std::set<std::string> names_of(const listing& seen);
 

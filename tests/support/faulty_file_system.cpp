@@ -39,6 +39,11 @@ void faulty_file_system::fail(primitive what, int nth, std::error_code error, in
 }
 
 void faulty_file_system::before(primitive what, int nth, std::function<void()> action) {
+  hooks_.push_back({what, nth, [action = std::move(action)](const std::string&) { action(); }});
+}
+
+void faulty_file_system::before(primitive what, int nth,
+                                std::function<void(const std::string&)> action) {
   hooks_.push_back({what, nth, std::move(action)});
 }
 
@@ -48,7 +53,7 @@ std::error_code faulty_file_system::called(primitive what, const std::string& ab
       calls_.begin(), calls_.end(), [what](const recorded_call& c) { return c.what == what; }));
   for (const hook& h : hooks_) {
     if (h.what == what && h.nth == nth) {
-      h.action();
+      h.action(about);
     }
   }
   // The fault planned last wins: a single failure over a host's refusals.

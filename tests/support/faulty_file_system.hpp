@@ -47,6 +47,8 @@ class faulty_file_system final : public host::file_system {
   void refuse(primitive what, std::error_code error) { fail(what, 1, error, 1 << 30); }
   // Runs action just before the nth call of what is made.
   void before(primitive what, int nth, std::function<void()> action);
+  // The same, the action given the name the call is about.
+  void before(primitive what, int nth, std::function<void(const std::string&)> action);
   // Fails every rename that would keep what is at its destination with
   // error: a host without renameat2's RENAME_NOREPLACE.
   void refuse_keeping_rename(std::error_code error) { keeping_rename_refused_ = error; }
@@ -88,7 +90,7 @@ class faulty_file_system final : public host::file_system {
   struct hook {
     primitive what;
     int nth;
-    std::function<void()> action;
+    std::function<void(const std::string&)> action;
   };
   // Records the call; the planned error, if any.
   std::error_code called(primitive what, const std::string& about);

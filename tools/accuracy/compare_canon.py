@@ -6,8 +6,10 @@ already exist), pairs every canon line with a catalogue eclipse by the time of g
 eclipse, and prints Markdown tables: counts, types, time differences per era of the ΔT
 model, and the differences of γ, magnitudes and semidurations.
 
-    tools/accuracy/compare_canon.py ../shared/anchors
-    /usr/bin/python3 tools/accuracy/compare_canon.py ../shared/anchors --plot docs/accuracy.png
+    tools/accuracy/compare_canon.py
+    /usr/bin/python3 tools/accuracy/compare_canon.py --plot docs/accuracy.png
+
+The catalogue extracts are read from anchors/ at the clone's root unless others are named.
 
 Catalogue data: Eclipse Predictions by Fred Espenak, NASA's GSFC.
 """
@@ -30,6 +32,7 @@ CATALOGUE_FILES = {"solar": "nasa_solar_5mcse.csv", "lunar": "nasa_lunar_5mcle.c
 CATALOGUE_NAMES = {"solar": "5MCSE", "lunar": "5MCLE"}
 CANON_FILES = {"solar": "eclsolar.txt", "lunar": "ecllunar.txt"}
 REPO = Path(__file__).resolve().parents[2]
+ANCHORS = REPO / "anchors"
 
 
 class ToolError(Exception):
@@ -319,9 +322,10 @@ def parse_args(argv: Optional[Sequence[str]]) -> argparse.Namespace:
         "(5MCLE): " + ", ".join(ca.LUNAR_CATALOGUE_COLUMNS) + ". jd_td and jd_ut are Julian "
         "days (TD, UT), delta_t seconds, k the canon's lunation value (k, or k + 0.5 for a "
         "lunar eclipse), sd_* semidurations in minutes (empty when the phase is missing).")
-    p.add_argument("catalogues", nargs="+", metavar="CATALOGUE",
+    p.add_argument("catalogues", nargs="*", metavar="CATALOGUE", default=[str(ANCHORS)],
                    help="the 5MCSE/5MCLE extract CSVs, or a directory holding "
-                   f"{CATALOGUE_FILES['solar']} and {CATALOGUE_FILES['lunar']}")
+                   f"{CATALOGUE_FILES['solar']} and {CATALOGUE_FILES['lunar']} "
+                   "(default: anchors/ of the clone)")
     p.add_argument("--vantaris", type=Path, default=None,
                    help="the program to run (default: build/release/vantaris, else "
                    "build/dev/vantaris)")

@@ -11,14 +11,19 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,11 +49,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::earlier_lunar;
+using test::earlier_pair;
 using test::error_line;
 using test::error_lines;
 using test::launch;
 using test::listing;
 using test::lunar;
+using test::new_pair;
 using test::read_file;
 using test::refused_call;
 using test::run_vantaris;
@@ -59,9 +66,6 @@ using test::solar;
 using test::what_is_in;
 using test::write_earlier_canon;
 using test::write_file;
-
-const listing earlier_pair = {{solar, "earlier solar"}, {lunar, "earlier lunar"}};
-const listing new_pair = {{solar, "new solar"}, {lunar, "new lunar"}};
 
 // ---------------------------------------------------------------- refused calls
 
@@ -363,6 +367,83 @@ TEST(Replacement, FailingCallsSayWhatBecameOfTheCanon) {
   not_run.report();
 }
 
+// An access ACL as the kernel keeps it (system.posix_acl_access): a version,
+// then each entry's tag, permission bits and id, in the order of the tags.
+std::string access_acl(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string blob;
+  const auto append = [&blob](auto value) {
+    blob.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  append(std::uint32_t{2});
+  for (const auto& [tag, perm, id] : entries) {
+    append(static_cast<std::uint16_t>(tag));
+    append(static_cast<std::uint16_t>(perm));
+    append(id);
+  }
+  return blob;
+}
+
+std::string attribute(const fs::path& file, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::getxattr(file.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+  return size < 0 ? "(none: " + std::string(std::strerror(errno)) + ")" : value;
+}
+
+// A replaced file keeps the earlier one's access ACL and user attributes:
+// mode 0640 with rw for user 1001 shows the ACL's mask in its group bits, and
+// without the ACL the group would gain write and user 1001 lose access.
+TEST(Replacement, AclAndUserAttributesPassToTheNewFile) {
+  if (!test::linux_extras) {
+    GTEST_SKIP() << "extended attributes are kept only with Linux's extras: POSIX has no call "
+                    "for them";
+  }
+  constexpr std::uint32_t none = 0xFFFFFFFFU;
+  const std::string acl = access_acl({{0x01, 6, none},    // the owner: rw
+                                      {0x02, 6, 1001},    // user 1001: rw
+                                      {0x04, 4, none},    // the group: r
+                                      {0x10, 6, none},    // the mask: rw
+                                      {0x20, 0, none}});  // others: nothing
+  const scratch_dir dir;
+  write_earlier_canon(dir.path());
+  const fs::path earlier = dir.path() / solar;
+  ::chmod(earlier.c_str(), 0640);
+  if (::setxattr(earlier.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr(earlier.c_str(), "user.note", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACL or user attribute: " << std::strerror(errno);
+  }
+  const auto run = run_vantaris(dir.path(), launch{.input = test::short_span_answers});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(what_is_in(dir.path()), new_pair);
+  EXPECT_EQ(attribute(earlier, "system.posix_acl_access"), acl);
+  EXPECT_EQ(attribute(earlier, "user.note"), "kept");
+  struct stat status {};
+  ASSERT_EQ(::stat(earlier.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777U, 0660U);  // the mask in the group bits, as before
+}
+
+// The canon files' large write buffers cannot be had (every malloc of 64 KiB
+// fails, all else succeeds): each file is written through the small buffer
+// it holds itself, and the full span is whole all the same.
+TEST(Replacement, WithoutTheLargeWriteBuffersTheCanonIsWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's malloc comes before any that is preloaded";
+#else
+  const scratch_dir dir;
+  const scratch_dir elsewhere;
+  const fs::path refused = elsewhere.path() / "refused";
+  write_earlier_canon(dir.path());
+  const auto run = run_vantaris(
+      dir.path(), launch{.input = test::full_span_answers,
+                         .through = {"/usr/bin/env", "LD_PRELOAD=" VANTARIS_FAILING_MALLOC,
+                                     "VANTARIS_REFUSED_MALLOCS=" + refused.string()}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_file(refused), "64 KiB\n64 KiB\n");  // one for each file
+  EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+#endif
+}
+
 // strace, which makes the kernel do what the tests ask at a chosen call.
 const char* const strace = "/usr/bin/strace";
 
@@ -424,8 +505,10 @@ TEST(Replacement, SignalAtEachPlacementWaitsForThePair) {
     // its destination, where the host has them; else the rename over the
     // earlier file after its backup link, or the link of the new file.
     const std::string call = test::linux_extras ? "renameat2" : earlier ? "renameat" : "linkat";
-    for (const auto& [signal, name] : {std::pair{SIGQUIT, "SIGQUIT"}, std::pair{SIGUSR1, "SIGUSR1"},
-                                       std::pair{SIGALRM, "SIGALRM"}}) {
+    // 32 and 33: kept by the C library for itself, held all the same.
+    for (const auto& [signal, name] :
+         {std::pair{SIGQUIT, "SIGQUIT"}, std::pair{SIGUSR1, "SIGUSR1"},
+          std::pair{SIGALRM, "SIGALRM"}, std::pair{32, "32"}, std::pair{33, "33"}}) {
       for (const int placement : {1, 2}) {
         SCOPED_TRACE(testing::Message()
                      << name << " at " << call << " #" << placement
@@ -538,6 +621,10 @@ TEST(Replacement, AppendOnlyDirectory) {
   const std::string not_permitted = ": Operation not permitted";
   const std::string left_solar = "cannot remove .eclsolar.txt.XXXXXX" + not_permitted;
   const std::string left_lunar = "cannot remove .ecllunar.txt.XXXXXX" + not_permitted;
+  const std::string twin_solar =
+      "cannot remove .eclsolar.txt.XXXXXX, a second name of the new eclsolar.txt" + not_permitted;
+  const std::string twin_lunar =
+      "cannot remove .ecllunar.txt.XXXXXX, a second name of the new ecllunar.txt" + not_permitted;
   struct append_case {
     bool earlier;
     std::string err;
@@ -554,7 +641,7 @@ TEST(Replacement, AppendOnlyDirectory) {
                                        {{".eclsolar.txt.XXXXXX", "new solar"},
                                         {".ecllunar.txt.XXXXXX", "new lunar"}}}
                          : append_case{false,
-                                       error_lines({left_solar, left_lunar}),
+                                       error_lines({twin_solar, twin_lunar}),
                                        {{solar, "new solar"},
                                         {lunar, "new lunar"},
                                         {".eclsolar.txt.XXXXXX", "new solar"},
@@ -594,6 +681,61 @@ TEST(Replacement, AppendOnlyDirectory) {
     EXPECT_EQ(test::without_letters(run.err), c.err);
     EXPECT_EQ(what_is_in(dir.path()), c.names);
   }
+}
+
+// Whether a command ran and ended with status 0, its output dropped.
+bool ran_quietly(std::vector<std::string> command) {
+  std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
+  for (std::string& word : command) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, argv[0], &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  int status = 0;
+  return failed == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// fusefat: a FAT file system through FUSE, which folds case and gives each
+// name an inode number of its own. Two links to one file under names that
+// differ in case are refused, and the earlier file stays.
+TEST(Replacement, OneFileUnderTwoCasesOnFusefatIsRefused) {
+  for (const char* tool : {"/usr/bin/fusefat", "/sbin/mkfs.vfat", "/dev/fuse"}) {
+    if (!fs::exists(tool)) {
+      GTEST_SKIP() << "needs " << tool << " (Debian: fusefat, dosfstools)";
+    }
+  }
+  const scratch_dir dir;
+  const fs::path image = dir.path() / "fat.img";
+  const fs::path mounted = dir.path() / "m";
+  const fs::path run_in = dir.path() / "w";
+  fs::create_directory(mounted);
+  fs::create_directory(run_in);
+  write_file(image, "");
+  fs::resize_file(image, 4 << 20);
+  if (!ran_quietly({"/sbin/mkfs.vfat", image.string()}) ||
+      !ran_quietly({"/usr/bin/fusefat", "-o", "rw+", image.string(), mounted.string()})) {
+    GTEST_SKIP() << "cannot mount a FAT image with fusefat here (needs FUSE)";
+  }
+  struct unmount {
+    const fs::path& at;
+    ~unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmounted{mounted};
+  write_file(mounted / "canon.txt", test::earlier_solar);
+  fs::create_symlink("../m/canon.txt", run_in / solar);
+  fs::create_symlink("../m/CANON.TXT", run_in / lunar);
+  const auto run = run_vantaris(run_in, test::short_span_answers);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, error_line("eclsolar.txt and ecllunar.txt are the same file"));
+  EXPECT_EQ(read_file(mounted / "canon.txt"), test::earlier_solar);
+  EXPECT_EQ(what_is_in(mounted), (listing{{"canon.txt", "earlier solar"}}));
 }
 
 // A disk that fills up midway: a small tmpfs in a mount namespace of the

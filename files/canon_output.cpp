@@ -1,4 +1,4 @@
-#include "canon/canon_output.hpp"
+#include "files/canon_output.hpp"
 
 #include <cstring>
 

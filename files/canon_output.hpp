@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/failure.hpp"
 #include "lunar/syzygy.hpp"
 #include "timescale/event_time.hpp"
 
@@ -43,24 +44,7 @@ void write_lunar_record(canon_sink& lunar_file, const event_time& event,
 
 // What went wrong with a canon file, or what a failure left behind: each is
 // one line of the run's report.
-struct canon_failure {
-  enum class step : std::uint8_t {
-    create,        // it cannot be created (or put in place where there was none)
-    same_file,     // it is the same file as other
-    write,         // writing it failed
-    replace,       // it could not take the earlier file's place
-    not_put_back,  // its earlier file could not be put back after a failure: it is at path
-    new_left,      // its new file, where there was none, could not be removed after a failure
-    hidden_left,   // a hidden file of the run's could not be removed: it is at path
-    backup_left,   // it is in place, but its earlier file could not be removed: it is at path
-  };
-  step failed = step::create;
-  const char* name = nullptr;   // the canon file's name
-  std::error_code reason{};     // why, as the system said
-  const char* other = nullptr;  // same_file: the other file's name
-  bool earlier_kept = false;    // create, replace: the earlier canon is as it was
-  const char* path = nullptr;   // not_put_back, hidden_left, backup_left
-};
+using canon_failure = host::failure;
 
 // canon_output: the two canon files of a run.
 class canon_output {

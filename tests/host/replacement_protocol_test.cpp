@@ -3,22 +3,22 @@
 // and without one, on the host's own calls and on those of hosts that lack
 // some (no exchange, no hard links, no rename that keeps its destination, an
 // exchange that moves the earlier file aside as Windows' does). Whatever
-// fails, the run says so, and the directory holds what the messages say and
+// fails, the run says so, and the directory holds what its failures say and
 // nothing else; and a table of cases that matter, each with its exact lines.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "canon/canon_file.hpp"
+#include "files/canon_file.hpp"
 #include "host/file_system.hpp"
 #include "program/run.hpp"
 #include "support/canon_dir.hpp"
@@ -55,10 +55,50 @@ std::string contents(std::FILE* file) {
   return text;
 }
 
+// A failure of the run, as the output gave it, its texts copied.
+struct seen_failure {
+  canon_failure::step failed;
+  std::string name;
+  std::error_code reason;
+  bool earlier_kept;
+  std::string path;
+};
+
 struct in_process_run {
   int status = -1;
   std::string out;
   std::string err;
+  std::vector<seen_failure> failures;  // what begin() and finish() returned
+};
+
+// An output that passes everything to another and keeps what it returns.
+class recording_output final : public canon_output {
+ public:
+  explicit recording_output(canon_output& real) : real_(real) {}
+  std::optional<canon_failure> begin() override {
+    std::optional<canon_failure> failure = real_.begin();
+    if (failure) {
+      keep(*failure);
+    }
+    return failure;
+  }
+  canon_sink& solar_file() override { return real_.solar_file(); }
+  canon_sink& lunar_file() override { return real_.lunar_file(); }
+  std::vector<canon_failure> finish() override {
+    std::vector<canon_failure> failures = real_.finish();
+    for (const canon_failure& failure : failures) {
+      keep(failure);
+    }
+    return failures;
+  }
+  std::vector<seen_failure> seen;
+
+ private:
+  void keep(const canon_failure& f) {
+    seen.push_back({f.failed, f.name != nullptr ? f.name : "", f.reason, f.earlier_kept,
+                    f.path != nullptr ? f.path : ""});
+  }
+  canon_output& real_;
 };
 
 // The whole run, in dir, over files: the short span with header lines.
@@ -72,8 +112,10 @@ in_process_run run_over(host::file_system& files, const fs::path& dir) {
   std::rewind(in);
   in_process_run run;
   {
-    disk_canon_output output(files);
+    disk_canon_output disk(files);
+    recording_output output(disk);
     run.status = run_canon(in, out, err, output);
+    run.failures = std::move(output.seen);
   }
   std::fclose(in);
   run.out = contents(out);
@@ -89,10 +131,14 @@ enum class host_kind : std::uint8_t {
   without_exchange_or_links,  // ... and hard links refused (EPERM), as on FAT
   without_keeping_rename,     // ENOSYS for a rename that keeps its destination
   windows_exchange,           // the earlier file to the spare name, as ReplaceFileW
+  portable,                   // neither exchange nor a rename that keeps: POSIX alone
 };
-constexpr host_kind all_hosts[] = {host_kind::native, host_kind::without_exchange,
+constexpr host_kind all_hosts[] = {host_kind::native,
+                                   host_kind::without_exchange,
                                    host_kind::without_exchange_or_links,
-                                   host_kind::without_keeping_rename, host_kind::windows_exchange};
+                                   host_kind::without_keeping_rename,
+                                   host_kind::windows_exchange,
+                                   host_kind::portable};
 
 const char* name_of(host_kind h) {
   switch (h) {
@@ -106,6 +152,8 @@ const char* name_of(host_kind h) {
       return "no rename that keeps";
     case host_kind::windows_exchange:
       return "exchange as ReplaceFileW";
+    case host_kind::portable:
+      return "POSIX alone";
   }
   return "?";
 }
@@ -127,46 +175,55 @@ void configure(faulty_file_system& files, host_kind h) {
     case host_kind::windows_exchange:
       files.exchange_to_spare();
       break;
+    case host_kind::portable:
+      files.refuse(primitive::exchange, errc(std::errc::function_not_supported));
+      files.refuse_keeping_rename(errc(std::errc::function_not_supported));
+      break;
   }
 }
 
-// What a run's lines say, read back.
+// What a run's failures say of the directory.
 struct told {
-  bool earlier_kept = false;                   // "; the earlier canon is kept"
-  std::map<std::string, std::string> kept_as;  // canon name -> hidden name of its earlier file
-  bool failed = false;                         // a line says the run failed, not only what it left
-  std::set<std::string> new_left;              // canon names whose new file stays, none before
-  std::set<std::string> hidden_left;           // hidden names left
-  std::vector<std::string> unknown;            // lines of no known form
+  bool earlier_kept = false;                    // the earlier canon is as it was
+  std::map<std::string, std::string> kept_as;   // canon name -> hidden name of its earlier file
+  std::map<std::string, std::string> other_at;  // canon name -> hidden name of another's file
+  bool failed = false;                          // the run failed, not only left something behind
+  std::set<std::string> new_left;               // canon names whose new file stays, none before
+  std::set<std::string> hidden_left;            // hidden names left
+  std::map<std::string, std::string> twins;     // canon name -> hidden second name of its new file
+  bool more_left = false;                       // more left than told
 };
 
-told read_lines(const std::string& err) {
-  static const std::regex main_line(
-      R"(vantaris: (cannot (create|replace) (\S+): [^;]+(; the earlier canon is kept)?|error writing \S+: .+|eclsolar.txt and ecllunar.txt are the same file))");
-  static const std::regex not_put_back(
-      R"(vantaris: cannot put the earlier (\S+) back: .+; it is kept as (\S+))");
-  static const std::regex new_left(R"(vantaris: cannot remove the new (\S+): .+)");
-  static const std::regex backup_left(
-      R"(vantaris: cannot remove the earlier (\S+), kept as (\S+): .+)");
-  static const std::regex hidden_left(R"(vantaris: cannot remove (\.\S+): .+)");
+told read_failures(const std::vector<seen_failure>& failures) {
   told t;
-  std::size_t start = 0;
-  while (start < err.size()) {
-    const std::size_t end = err.find('\n', start);
-    const std::string line = err.substr(start, end - start);
-    start = end == std::string::npos ? err.size() : end + 1;
-    std::smatch m;
-    if (std::regex_match(line, m, not_put_back) || std::regex_match(line, m, backup_left)) {
-      t.kept_as[m[1]] = m[2];
-    } else if (std::regex_match(line, m, new_left)) {
-      t.new_left.insert(m[1]);
-    } else if (std::regex_match(line, m, hidden_left)) {
-      t.hidden_left.insert(m[1]);
-    } else if (std::regex_match(line, m, main_line)) {
-      t.failed = true;
-      t.earlier_kept = t.earlier_kept || m[4].matched;
-    } else {
-      t.unknown.push_back(line);
+  for (const seen_failure& f : failures) {
+    switch (f.failed) {
+      case canon_failure::step::not_put_back:
+      case canon_failure::step::backup_left:
+        t.kept_as[f.name] = f.path;
+        break;
+      case canon_failure::step::other_not_put_back:
+        t.other_at[f.name] = f.path;
+        break;
+      case canon_failure::step::new_left:
+        t.new_left.insert(f.name);
+        break;
+      case canon_failure::step::hidden_left:
+        t.hidden_left.insert(f.path);
+        break;
+      case canon_failure::step::twin_left:
+        t.twins[f.name] = f.path;
+        break;
+      case canon_failure::step::more_left:
+        t.more_left = true;
+        break;
+      case canon_failure::step::create:
+      case canon_failure::step::same_file:
+      case canon_failure::step::write:
+      case canon_failure::step::replace:
+        t.failed = true;
+        t.earlier_kept = t.earlier_kept || f.earlier_kept;
+        break;
     }
   }
   return t;
@@ -190,20 +247,34 @@ void expect_kept_promise(const in_process_run& run, const fs::path& dir, bool ea
   ASSERT_EQ(run.status, 1);
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.out.find("Done."), std::string::npos);
-  const told t = read_lines(run.err);
-  EXPECT_TRUE(t.unknown.empty()) << t.unknown.front();
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
+            static_cast<std::ptrdiff_t>(run.failures.size()))
+      << "one line for each failure";
+  const told t = read_failures(run.failures);
+  EXPECT_FALSE(t.more_left);
   EXPECT_FALSE(t.earlier_kept && !earlier) << "an earlier canon that never was is kept";
   std::set<std::string> expected;
   for (const auto& [name, earlier_bytes, new_bytes] :
        {std::tuple{solar, earlier_solar, solar_new}, {lunar, earlier_lunar, lunar_new}}) {
     SCOPED_TRACE(name);
     const auto kept = t.kept_as.find(name);
+    const auto other = t.other_at.find(name);
+    const auto twin = t.twins.find(name);
+    if (twin != t.twins.end()) {
+      expected.insert(twin->second);
+      EXPECT_TRUE(read_file(dir / twin->second) == new_bytes);
+    }
     if (kept != t.kept_as.end()) {
       // The new file took the name; the earlier one is where the line says.
       expected.insert(name);
       expected.insert(kept->second);
       EXPECT_TRUE(read_file(dir / name) == new_bytes);
       EXPECT_TRUE(read_file(dir / kept->second) == earlier_bytes);
+      EXPECT_FALSE(t.earlier_kept);
+    } else if (other != t.other_at.end()) {
+      expected.insert(name);
+      expected.insert(other->second);
+      EXPECT_TRUE(read_file(dir / name) == new_bytes);
       EXPECT_FALSE(t.earlier_kept);
     } else if (t.new_left.contains(name) || !t.failed) {
       expected.insert(name);
@@ -301,29 +372,6 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
   }
 }
 
-// What a name in the directory holds after a run.
-enum class holds : std::uint8_t { earlier, fresh, directory, other };
-
-std::map<std::string, holds> listing(const fs::path& dir) {
-  std::map<std::string, holds> seen;
-  for (const std::string& name : names_in(dir)) {
-    const fs::path file = dir / name;
-    holds what = holds::other;
-    if (fs::is_directory(fs::symlink_status(file))) {
-      what = holds::directory;
-    } else if (fs::is_regular_file(fs::symlink_status(file))) {
-      const std::string bytes = read_file(file);
-      if (bytes == earlier_solar || bytes == earlier_lunar) {
-        what = holds::earlier;
-      } else if (bytes == short_span_file(solar) || bytes == short_span_file(lunar)) {
-        what = holds::fresh;
-      }
-    }
-    seen[test::without_letters(name)] = what;
-  }
-  return seen;
-}
-
 struct planned_fault {
   primitive what;
   int nth;
@@ -335,12 +383,16 @@ struct replacement_case {
   const char* what;
   host_kind host = host_kind::native;
   bool earlier = true;
-  bool unnamed_files = false;  // only where the host makes new files without a name
+  // Only with Linux's extras: files made without a name, the exchange, the
+  // rename that keeps its destination.
+  bool linux_extras = false;
+  // Only without them: new files with hidden names from the start.
+  bool named_files = false;
   std::vector<planned_fault> faults{};
   void (*prepare)(const fs::path& dir, faulty_file_system& files) = nullptr;
   int status = 1;
   std::string err{};  // its lines, each without "vantaris: "
-  std::map<std::string, holds> names{};
+  test::listing names{};
 };
 
 constexpr int always = 1 << 30;
@@ -355,50 +407,69 @@ void make_directory_at_solar_before(faulty_file_system& files, primitive what, c
   });
 }
 
+// Another program's file at eclsolar.txt, put there just before the nth call of what.
+void put_another_file_at_solar_before(faulty_file_system& files, primitive what, int nth,
+                                      const fs::path& dir) {
+  files.before(what, nth, [dir] {
+    test::write_file(dir / "another", "another file\r\n");
+    fs::rename(dir / "another", dir / solar);
+  });
+}
+
+template <primitive what, int nth>
+void another_file_at_solar_before(const fs::path& dir, faulty_file_system& files) {
+  put_another_file_at_solar_before(files, what, nth, dir);
+}
+
+// Another program's file at the hidden name the first call of what is about.
+template <primitive what>
+void another_file_at_the_first_hidden_name(const fs::path& dir, faulty_file_system& files) {
+  files.before(what, 1, [dir](const std::string& hidden) {
+    test::write_file(dir / hidden, "another file\r\n");
+  });
+}
+
 TEST(ReplacementProtocol, CasesThatMatter) {
   using p = primitive;
   const std::string kept = "; the earlier canon is kept";
-  const std::map<std::string, holds> earlier_pair = {{solar, holds::earlier},
-                                                     {lunar, holds::earlier}};
-  const std::map<std::string, holds> new_pair = {{solar, holds::fresh}, {lunar, holds::fresh}};
   const replacement_case cases[] = {
       {.what = "fsync fails",
        .faults = {{p::sync, 1, std::errc::io_error}},
        .err = "error writing eclsolar.txt: Input/output error\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "a file system that cannot fsync",
        .faults = {{p::sync, 1, std::errc::invalid_argument, always}},
        .status = 0,
-       .names = new_pair},
+       .names = test::new_pair},
       {.what = "the second exchange refused",
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
        .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "after a hard-link backup, the rename fails: the link goes",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 1, std::errc::io_error}},
        .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "... and the link cannot go",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 1, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
        .err = "cannot replace eclsolar.txt: Input/output error" + kept +
               "\ncannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
-       .names = {{solar, holds::earlier},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "moved aside, the rename fails: put back",
        .host = host_kind::without_exchange_or_links,
        .faults = {{p::rename, 2, std::errc::io_error}},
        .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "a backup that cannot be removed",
        .faults = {{p::remove, 1, std::errc::operation_not_permitted}},
        .err = "cannot remove the earlier eclsolar.txt, kept as .eclsolar.txt.XXXXXX: Operation not "
               "permitted\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::fresh},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "an append-only directory, no earlier canon",
        .earlier = false,
        .faults = {{p::rename, 1, std::errc::operation_not_permitted, always},
@@ -406,17 +477,17 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot create eclsolar.txt: Operation not permitted\n"
               "cannot remove .eclsolar.txt.XXXXXX: Operation not permitted\n"
               "cannot remove .ecllunar.txt.XXXXXX: Operation not permitted\n",
-       .names = {{".eclsolar.txt.XXXXXX", holds::fresh}, {".ecllunar.txt.XXXXXX", holds::fresh}}},
+       .names = {{".eclsolar.txt.XXXXXX", "new solar"}, {".ecllunar.txt.XXXXXX", "new lunar"}}},
       {.what = "an append-only directory over an earlier canon",
        .faults = {{p::exchange, 1, std::errc::operation_not_permitted, always},
                   {p::remove, 1, std::errc::operation_not_permitted, always}},
        .err = "cannot replace eclsolar.txt: Operation not permitted" + kept +
               "\ncannot remove .eclsolar.txt.XXXXXX: Operation not permitted\n"
               "cannot remove .ecllunar.txt.XXXXXX: Operation not permitted\n",
-       .names = {{solar, holds::earlier},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::fresh},
-                 {".ecllunar.txt.XXXXXX", holds::fresh}}},
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "new solar"},
+                 {".ecllunar.txt.XXXXXX", "new lunar"}}},
       {.what = "every hidden name taken",
        .earlier = false,
        .faults = {{p::make_file, 1, std::errc::file_exists, always}},
@@ -424,10 +495,164 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {}},
       {.what = "every hidden name taken when the complete file is named",
        .earlier = false,
-       .unnamed_files = true,
+       .linux_extras = true,
        .faults = {{p::name_file, 1, std::errc::file_exists, always}},
-       .err = "error writing eclsolar.txt: File exists\nerror writing ecllunar.txt: File exists\n",
+       .err = "cannot create eclsolar.txt: File exists\ncannot create ecllunar.txt: File exists\n",
        .names = {}},
+      {.what = "every hidden name taken when the complete file is named, over an earlier canon",
+       .linux_extras = true,
+       .faults = {{p::name_file, 1, std::errc::file_exists, always}},
+       .err = "cannot replace eclsolar.txt: File exists" + kept +
+              "\ncannot replace ecllunar.txt: File exists" + kept + "\n",
+       .names = test::earlier_pair},
+      {.what = "another file took the earlier one's place, and cannot be put back",
+       .linux_extras = true,
+       .faults = {{p::exchange, 2, std::errc::io_error}},
+       .prepare = another_file_at_solar_before<primitive::exchange, 1>,
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
+              "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
+              "it is at .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, "new solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
+      {.what = "another file took the earlier one's place, and cannot be put back, as ReplaceFileW",
+       .host = host_kind::windows_exchange,
+       .faults = {{p::rename, 1, std::errc::io_error}},
+       .prepare = another_file_at_solar_before<primitive::exchange, 1>,
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n"
+              "cannot put back the file that took the place of eclsolar.txt: Input/output error; "
+              "it is at .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, "new solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
+      {.what = "the second fails, and another file now stands at the first name: it stays",
+       .earlier = false,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare = another_file_at_solar_before<primitive::rename, 2>,
+       .err = "cannot create ecllunar.txt: Device or resource busy\n",
+       .names = {{solar, "other bytes"}}},
+      {.what = "the second fails, and another file now stands at the first name: the earlier "
+               "one stays aside",
+       .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
+       .prepare = another_file_at_solar_before<primitive::exchange, 2>,
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot put the earlier eclsolar.txt back: Another file took its place during the "
+              "run; it is kept as .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, "other bytes"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
+      {.what = "the second fails, and another file now stands at the first name, POSIX alone",
+       .host = host_kind::portable,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare = another_file_at_solar_before<primitive::rename, 2>,
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot put the earlier eclsolar.txt back: Another file took its place during the "
+              "run; it is kept as .eclsolar.txt.XXXXXX\n",
+       .names = {{solar, "other bytes"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
+      {.what = "a link to a name as long as a directory takes, nothing there yet",
+       .earlier = false,
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             fs::create_symlink(std::string(255, 'n'), dir / solar);
+           },
+       .status = 0,
+       .names = {{solar, "link to " + std::string(255, 'n')},
+                 {std::string(255, 'n'), "new solar"},
+                 {lunar, "new lunar"}}},
+      {.what = "a link to an earlier file whose name is as long as a directory takes",
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             fs::rename(dir / solar, dir / std::string(250, 'n'));
+             fs::create_symlink(std::string(250, 'n'), dir / solar);
+           },
+       .status = 0,
+       .names = {{solar, "link to " + std::string(250, 'n')},
+                 {std::string(250, 'n'), "new solar"},
+                 {lunar, "new lunar"}}},
+      {.what = "only an earlier lunar canon, its exchange refused, the new solar one not removed",
+       .earlier = false,
+       .linux_extras = true,
+       .faults = {{p::exchange, 1, std::errc::device_or_resource_busy},
+                  {p::remove, 1, std::errc::io_error}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             test::write_file(dir / lunar, earlier_lunar);
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy\n"
+              "cannot remove the new eclsolar.txt: Input/output error\n",
+       .names = {{solar, "new solar"}, {lunar, "earlier lunar"}}},
+      {.what = "the first hidden name taken when the complete file is named: another is tried",
+       .linux_extras = true,
+       .prepare = another_file_at_the_first_hidden_name<primitive::name_file>,
+       .status = 0,
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
+      {.what = "a file at the hidden name the run picks first: another is tried",
+       .host = host_kind::portable,
+       .named_files = true,
+       .prepare = another_file_at_the_first_hidden_name<primitive::make_file>,
+       .status = 0,
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "other bytes"}}},
+      {.what = "the earlier file replaced by another before its backup link: the identity tells",
+       .host = host_kind::without_exchange,
+       .prepare = another_file_at_solar_before<primitive::link, 1>,
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
+       .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
+      {.what = "POSIX alone, the hidden name of a linked file not removed: the link undone",
+       .host = host_kind::portable,
+       .earlier = false,
+       .faults = {{p::remove, 1, std::errc::io_error}},
+       .err = "cannot create eclsolar.txt: Input/output error\n",
+       .names = {}},
+      {.what = "a hidden file that cannot be removed after a failed placement stays, as told",
+       .earlier = false,
+       .faults = {{p::rename, 1, std::errc::device_or_resource_busy},
+                  {p::remove, 1, std::errc::io_error}},
+       .err = "cannot create eclsolar.txt: Device or resource busy\n"
+              "cannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{".eclsolar.txt.XXXXXX", "new solar"}}},
+      {.what = "a hidden file that cannot be removed after a failed write stays, as told",
+       .host = host_kind::portable,
+       .named_files = true,
+       .faults = {{p::write, 1, std::errc::io_error}, {p::remove, 1, std::errc::io_error}},
+       .err = "error writing eclsolar.txt: Input/output error\n"
+              "cannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "empty"}}},
+      {.what = "POSIX alone, only an earlier lunar canon: the solar one, in by a second name that "
+               "stays, is undone when the lunar one fails",
+       .host = host_kind::portable,
+       .earlier = false,
+       // The solar rename that keeps refused, its link, the removal of its
+       // hidden name failing and that of the link, its undo, too; the lunar
+       // backup link, its rename failing.
+       .faults = {{p::remove, 1, std::errc::io_error, 2},
+                  {p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             test::write_file(dir / lunar, earlier_lunar);
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy" + kept +
+              "\ncannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{lunar, "earlier lunar"}, {".eclsolar.txt.XXXXXX", "new solar"}}},
+      {.what = "an append-only directory on POSIX alone: in place, each under a second name",
+       .host = host_kind::portable,
+       .earlier = false,
+       .faults = {{p::remove, 1, std::errc::operation_not_permitted, always}},
+       .err = "cannot remove .eclsolar.txt.XXXXXX, a second name of the new eclsolar.txt: "
+              "Operation not permitted\n"
+              "cannot remove .ecllunar.txt.XXXXXX, a second name of the new ecllunar.txt: "
+              "Operation not permitted\n",
+       .names = {{solar, "new solar"},
+                 {lunar, "new lunar"},
+                 {".eclsolar.txt.XXXXXX", "new solar"},
+                 {".ecllunar.txt.XXXXXX", "new lunar"}}},
       {.what = "the second fails, and the first cannot be put back",
        .host = host_kind::without_exchange,
        .faults = {{p::rename, 2, std::errc::device_or_resource_busy},
@@ -435,9 +660,9 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .err = "cannot replace ecllunar.txt: Device or resource busy\n"
               "cannot put the earlier eclsolar.txt back: Input/output error; it is kept as "
               ".eclsolar.txt.XXXXXX\n",
-       .names = {{solar, holds::fresh},
-                 {lunar, holds::earlier},
-                 {".eclsolar.txt.XXXXXX", holds::earlier}}},
+       .names = {{solar, "new solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "the second name taken meanwhile",
        .earlier = false,
        .faults = {{p::rename, 2, std::errc::file_exists}},
@@ -452,21 +677,21 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                   {p::remove, 1, std::errc::io_error}},
        .err = "cannot create ecllunar.txt: Input/output error\n"
               "cannot remove the new eclsolar.txt: Input/output error\n",
-       .names = {{solar, holds::fresh}}},
+       .names = {{solar, "new solar"}}},
       {.what = "a directory made at the name, over an earlier canon",
        .prepare =
            [](const fs::path& dir, faulty_file_system& files) {
              make_directory_at_solar_before(files, p::exchange, dir, true);
            },
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
-       .names = {{solar, holds::directory}, {lunar, holds::earlier}}},
+       .names = {{solar, "directory"}, {lunar, "earlier lunar"}}},
       {.what = "the earlier file removed during the run",
        .prepare =
            [](const fs::path& dir, faulty_file_system& files) {
              files.before(p::exchange, 1, [dir] { fs::remove(dir / solar); });
            },
        .err = "cannot replace eclsolar.txt: It was removed during the run\n",
-       .names = {{lunar, holds::earlier}}},
+       .names = {{lunar, "earlier lunar"}}},
       {.what = "the earlier file removed during the run, moved aside",
        .host = host_kind::without_exchange_or_links,
        .prepare =
@@ -474,7 +699,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              files.before(p::exchange, 1, [dir] { fs::remove(dir / solar); });
            },
        .err = "cannot replace eclsolar.txt: It was removed during the run\n",
-       .names = {{lunar, holds::earlier}}},
+       .names = {{lunar, "earlier lunar"}}},
       {.what = "a directory made at the name",
        .earlier = false,
        .prepare =
@@ -482,23 +707,17 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              make_directory_at_solar_before(files, p::rename, dir, false);
            },
        .err = "cannot create eclsolar.txt: File exists\n",
-       .names = {{solar, holds::directory}}},
+       .names = {{solar, "directory"}}},
       {.what = "another file put at the name, exchanged as by ReplaceFileW",
        .host = host_kind::windows_exchange,
-       .prepare =
-           [](const fs::path& dir, faulty_file_system& files) {
-             files.before(p::exchange, 1, [dir] {
-               fs::remove(dir / solar);
-               test::write_file(dir / solar, "another file\r\n");
-             });
-           },
+       .prepare = another_file_at_solar_before<primitive::exchange, 1>,
        .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
-       .names = {{solar, holds::other}, {lunar, holds::earlier}}},
+       .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
       {.what = "the second refused, exchanged as by ReplaceFileW",
        .host = host_kind::windows_exchange,
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
        .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
-       .names = earlier_pair},
+       .names = test::earlier_pair},
       {.what = "one name for two on a file system that ignores case",
        .earlier = false,
        .prepare =
@@ -508,10 +727,10 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              fs::create_symlink("CANON.TXT", dir / lunar);
            },
        .err = "eclsolar.txt and ecllunar.txt are the same file\n",
-       .names = {{solar, holds::other}, {lunar, holds::other}}},
+       .names = {{solar, "link to canon.txt"}, {lunar, "link to CANON.TXT"}}},
   };
   for (const replacement_case& c : cases) {
-    if (c.unnamed_files && !test::linux_extras) {
+    if ((c.linux_extras && !test::linux_extras) || (c.named_files && test::linux_extras)) {
       continue;
     }
     SCOPED_TRACE(testing::Message() << c.what << " (" << name_of(c.host) << ")");
@@ -535,24 +754,39 @@ TEST(ReplacementProtocol, CasesThatMatter) {
       at += 10;
     }
     EXPECT_EQ(test::without_letters(run.err), lines);
-    EXPECT_EQ(listing(dir.path()), c.names);
+    EXPECT_EQ(test::what_is_in(dir.path()), c.names);
   }
 }
 
-// Where an earlier canon is at stake, both new files are on the disk before
-// either takes a name of the earlier ones; in a fresh directory, no time is
-// spent on it.
+// Where an earlier canon is at stake (both files, or one), both new files are
+// on the disk before either takes a name of the earlier ones, and the
+// directory's names after both are in place; in a fresh directory, no time
+// is spent on it.
 TEST(ReplacementProtocol, NewFilesReachTheDiskBeforeTheirPlaceOnlyOverAnEarlierCanon) {
-  for (const bool earlier : {true, false}) {
-    SCOPED_TRACE(earlier ? "over an earlier canon" : "without one");
+  struct sync_case {
+    const char* what;
+    bool solar_earlier;
+    bool lunar_earlier;
+  };
+  const sync_case cases[] = {{"over an earlier canon", true, true},
+                             {"over an earlier lunar file alone", false, true},
+                             {"over an earlier solar file alone", true, false},
+                             {"without one", false, false}};
+  for (const sync_case& c : cases) {
+    SCOPED_TRACE(c.what);
     const scratch_dir dir;
-    if (earlier) {
-      test::write_earlier_canon(dir.path());
+    if (c.solar_earlier) {
+      test::write_file(dir.path() / solar, earlier_solar);
+    }
+    if (c.lunar_earlier) {
+      test::write_file(dir.path() / lunar, earlier_lunar);
     }
     faulty_file_system files(host::native_file_system());
     ASSERT_EQ(run_over(files, dir.path()).status, 0);
     int file_syncs_before_placing = 0;
     int file_syncs = 0;
+    int directory_syncs_after_placing = 0;
+    int directory_syncs = 0;
     bool placing = false;
     for (const test::recorded_call& call : files.calls()) {
       placing = placing || call.what == primitive::exchange || call.what == primitive::rename;
@@ -560,9 +794,16 @@ TEST(ReplacementProtocol, NewFilesReachTheDiskBeforeTheirPlaceOnlyOverAnEarlierC
         ++file_syncs;
         file_syncs_before_placing += placing ? 0 : 1;
       }
+      if (call.what == primitive::sync && call.about == "directory") {
+        ++directory_syncs;
+        directory_syncs_after_placing += placing ? 1 : 0;
+      }
     }
+    const bool earlier = c.solar_earlier || c.lunar_earlier;
     EXPECT_EQ(file_syncs_before_placing, earlier ? 2 : 0);
     EXPECT_EQ(file_syncs, file_syncs_before_placing);
+    EXPECT_EQ(directory_syncs_after_placing, earlier ? 2 : 0);  // each file's directory
+    EXPECT_EQ(directory_syncs, directory_syncs_after_placing);
   }
 }
 

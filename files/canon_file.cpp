@@ -1,8 +1,9 @@
-#include "canon/canon_file.hpp"
+#include "files/canon_file.hpp"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "host/file_errors.hpp"
 #include "host/process.hpp"
 
 namespace vantaris {
@@ -63,6 +64,11 @@ bool canon_file::flush(bool durable) {
   return !error_;
 }
 
+bool canon_file::name_hidden() {
+  const std::error_code error = staged_->name_hidden();
+  return !error || fail(error);
+}
+
 bool canon_file::seal() {
   const std::error_code error = staged_->seal(sealed_);
   if (error) {
@@ -120,20 +126,6 @@ namespace {
 // each step undone. Reserved first, so that recording one never allocates.
 constexpr std::size_t most_failures = 12;
 
-canon_failure::step step_of(host::leftover::kind what) {
-  switch (what) {
-    case host::leftover::kind::earlier_not_put_back:
-      return canon_failure::step::not_put_back;
-    case host::leftover::kind::new_not_removed:
-      return canon_failure::step::new_left;
-    case host::leftover::kind::hidden_not_removed:
-      return canon_failure::step::hidden_left;
-    case host::leftover::kind::backup_not_removed:
-      return canon_failure::step::backup_left;
-  }
-  return canon_failure::step::hidden_left;
-}
-
 }  // namespace
 
 std::optional<canon_failure> disk_canon_output::begin() {
@@ -164,17 +156,25 @@ std::vector<canon_failure> disk_canon_output::finish() {
   // Where an earlier canon is at stake the new one is on the disk before it
   // takes its place. An interrupt meanwhile still removes everything new.
   const bool durable = solar_.replaces_earlier() || lunar_.replaces_earlier();
-  const auto each_file = [&](auto step) {
+  const auto each_file = [&](auto step, bool placing) {
     for (canon_file* file : {&solar_, &lunar_}) {
       if (!step(*file)) {
-        failures.push_back(
-            {.failed = canon_failure::step::write, .name = file->name(), .reason = file->error()});
+        failures.push_back({.failed = !placing                   ? canon_failure::step::write
+                                      : file->replaces_earlier() ? canon_failure::step::replace
+                                                                 : canon_failure::step::create,
+                            .name = file->name(),
+                            .reason = file->error(),
+                            .earlier_kept = placing && durable});
       }
     }
   };
-  each_file([durable](canon_file& file) { return file.flush(durable); });
+  each_file([durable](canon_file& file) { return file.flush(durable); }, false);
   if (failures.empty()) {
-    each_file([](canon_file& file) { return file.seal(); });
+    // A complete file that cannot have a name does not take the earlier one's.
+    each_file([](canon_file& file) { return file.name_hidden(); }, true);
+  }
+  if (failures.empty()) {
+    each_file([](canon_file& file) { return file.seal(); }, false);
   }
 
   if (failures.empty()) {
@@ -202,12 +202,14 @@ std::vector<canon_failure> disk_canon_output::finish() {
       }
     }
     if (failed != nullptr) {
-      // Kept when nothing of it was moved: nothing put back failed, and what
-      // was opened is what is there.
+      // Kept when nothing of it was moved: what was opened is what is there,
+      // and no name of the canon's holds anything new or foreign.
       bool kept = durable && failed->error() != host::file_errc::replaced_meanwhile &&
                   failed->error() != host::file_errc::removed_meanwhile;
-      for (const host::leftover& l : left) {
-        kept = kept && l.what != host::leftover::kind::earlier_not_put_back;
+      for (const canon_failure& l : left) {
+        kept = kept && l.failed != canon_failure::step::not_put_back &&
+               l.failed != canon_failure::step::other_not_put_back &&
+               l.failed != canon_failure::step::new_left;
       }
       failures.push_back({.failed = failed->replaces_earlier() ? canon_failure::step::replace
                                                                : canon_failure::step::create,
@@ -218,12 +220,7 @@ std::vector<canon_failure> disk_canon_output::finish() {
   }
   solar_.discard(left);
   lunar_.discard(left);
-  for (const host::leftover& l : left) {
-    failures.push_back({.failed = step_of(l.what),
-                        .name = l.name,
-                        .reason = l.reason,
-                        .path = l.path != nullptr ? l.path->c_str() : nullptr});
-  }
+  failures.insert(failures.end(), left.begin(), left.end());
   return failures;
 }
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "canon/canon_output.hpp"
+#include "files/canon_output.hpp"
 #include "host/file_system.hpp"
 #include "host/replacement.hpp"
 
@@ -39,6 +39,8 @@ class canon_file final : public canon_sink {
   // Writes out the buffer, and to the disk when durable. False when this or
   // any earlier write failed.
   bool flush(bool durable);
+  // Gives the complete file its hidden name, where it has none yet.
+  bool name_hidden();
   // Closes the complete file under its hidden name.
   bool seal();
   // Puts it in place, the earlier file kept aside; what could not be undone
