@@ -80,9 +80,9 @@ enum class lunar_eclipse_type : char {
 
 // What both kinds of entry hold: the moment of greatest eclipse and gamma,
 // the columns both files have, the saros series, and the point on the Earth
-// under the eclipse at that moment. The date and the time of day are universal time, in
-// the Julian calendar before 1582 October 15 and in the Gregorian from then
-// on, rounded to the nearest tenth of a minute.
+// under the eclipse at that moment. The date and the time of day are
+// universal time, in the Julian calendar before 1582 October 15 and in the
+// Gregorian from then on, rounded to the nearest tenth of a minute.
 struct canon_entry {
   int year = 0;            // astronomical year of the date, -2001 to 4000
   int month = 0;           // [1, 12]

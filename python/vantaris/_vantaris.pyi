@@ -111,9 +111,10 @@ def lunar_canon_table(first_year: int, last_year: int) -> NDArray[numpy.void]:
 
     Fields: year, month, day, weekday, hour, minute, tenth (int32), jde,
     delta_t, lunation, gamma, latitude, longitude (float64), saros (int32),
-    jd_ut (float64), type ('U1', one of N P T), penumbral_magnitude, umbral_magnitude,
-    penumbral_semiduration, partial_semiduration, total_semiduration
-    (float64), has_partial_phase, has_total_phase (bool), ut (datetime64[ms]).
+    jd_ut (float64), type ('U1', one of N P T), penumbral_magnitude,
+    umbral_magnitude, penumbral_semiduration, partial_semiduration,
+    total_semiduration (float64), has_partial_phase, has_total_phase (bool),
+    ut (datetime64[ms]).
     """
 
 def visit_canon(
