@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "api/entry_at.hpp"
 #include "vantaris/canon.hpp"
 
 namespace {
+
+using vantaris::test::entry_at;
 
 constexpr double degree = 3.14159265358979323846 / 180.0;
 
@@ -18,17 +22,6 @@ double distance(double latitude1, double longitude1, double latitude2, double lo
                    std::cos(latitude1 * degree) * std::cos(latitude2 * degree) *
                        std::pow(std::sin((longitude2 - longitude1) * degree / 2.0), 2.0);
   return 2.0 * std::asin(std::sqrt(h)) / degree;
-}
-
-template <typename Entry>
-Entry entry_at(const std::vector<Entry>& entries, double lunation) {
-  for (const Entry& entry : entries) {
-    if (entry.lunation == lunation) {
-      return entry;
-    }
-  }
-  ADD_FAILURE() << "no eclipse at lunation " << lunation;
-  return {};
 }
 
 struct known_point {
@@ -57,36 +50,33 @@ const known_point lunar_points[] = {
     {"2025-03-14", 2025, 1548.5, 2.692, -102.760, 2.682, -102.234, 0.8},
 };
 
-// Each point as the list gives it and as the searches give it, the same.
-template <typename Entry>
-void expect_point(const Entry& entry, const std::optional<Entry>& next,
-                  const std::optional<Entry>& previous, const known_point& p) {
-  EXPECT_EQ(entry.latitude, p.latitude);
-  EXPECT_EQ(entry.longitude, p.longitude);
-  EXPECT_LT(distance(entry.latitude, entry.longitude, p.published_latitude, p.published_longitude),
-            p.within);
-  ASSERT_TRUE(next && previous);
-  EXPECT_EQ(next->latitude, entry.latitude);
-  EXPECT_EQ(next->longitude, entry.longitude);
-  EXPECT_EQ(previous->latitude, entry.latitude);
-  EXPECT_EQ(previous->longitude, entry.longitude);
+// Each point as the list gives it, and as the searches from a day before and
+// a day after give it, the same.
+template <typename Entry, std::size_t count>
+void expect_points(const known_point (&points)[count], std::vector<Entry> (*canon_of)(int, int),
+                   std::optional<Entry> (*next)(double), std::optional<Entry> (*previous)(double)) {
+  for (const known_point& p : points) {
+    SCOPED_TRACE(p.eclipse);
+    const Entry entry = entry_at(canon_of(p.year, p.year), p.lunation);
+    EXPECT_EQ(entry.latitude, p.latitude);
+    EXPECT_EQ(entry.longitude, p.longitude);
+    EXPECT_LT(
+        distance(entry.latitude, entry.longitude, p.published_latitude, p.published_longitude),
+        p.within);
+    for (const std::optional<Entry>& found :
+         {next(entry.jd_ut() - 1.0), previous(entry.jd_ut() + 1.0)}) {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->latitude, entry.latitude);
+      EXPECT_EQ(found->longitude, entry.longitude);
+    }
+  }
 }
 
 TEST(LibraryPositions, PublishedPoints) {
-  for (const known_point& p : solar_points) {
-    SCOPED_TRACE(p.eclipse);
-    const vantaris::solar_canon_entry e =
-        entry_at(vantaris::solar_canon(p.year, p.year), p.lunation);
-    expect_point(e, vantaris::next_solar_eclipse(e.jd_ut() - 1.0),
-                 vantaris::previous_solar_eclipse(e.jd_ut() + 1.0), p);
-  }
-  for (const known_point& p : lunar_points) {
-    SCOPED_TRACE(p.eclipse);
-    const vantaris::lunar_canon_entry e =
-        entry_at(vantaris::lunar_canon(p.year, p.year), p.lunation);
-    expect_point(e, vantaris::next_lunar_eclipse(e.jd_ut() - 1.0),
-                 vantaris::previous_lunar_eclipse(e.jd_ut() + 1.0), p);
-  }
+  expect_points(solar_points, &vantaris::solar_canon, &vantaris::next_solar_eclipse,
+                &vantaris::previous_solar_eclipse);
+  expect_points(lunar_points, &vantaris::lunar_canon, &vantaris::next_lunar_eclipse,
+                &vantaris::previous_lunar_eclipse);
 }
 
 // How far east of the point below the Sun a longitude lies, in (-180, 180]
