@@ -13,7 +13,7 @@
 #              unpacked sdist, installed in a second environment, requires
 #              NumPy and passes the sdist's own tests
 #   checks     clang-format and clang-tidy (findings as errors) on the
-#              module's C++, built with -Werror; the picture's script and the
+#              module's C++, built with -Werror; the pictures' scripts and the
 #              benchmark run once
 #
 # Exit status 1 and what went wrong when a case fails.
@@ -108,5 +108,6 @@ quiet "$root/tidy.log" cmake -S python -B "$root/tidy" -DCMAKE_BUILD_TYPE=Releas
 quiet "$root/tidy-build.log" cmake --build "$root/tidy" --parallel "$(cores)"
 echo "checks: python/module.cpp formatted, clang-tidy and -Werror clean"
 quiet "$root/figure.log" "$venv/bin/python" examples/eclipses_per_century.py "$root/figure.png"
+quiet "$root/points.log" "$venv/bin/python" examples/central_eclipse_points.py "$root/points.png"
 quiet "$root/bench.log" "$venv/bin/python" bench/python_run.py --program "$program" --repetitions 1
-echo "checks: examples/eclipses_per_century.py and bench/python_run.py run"
+echo "checks: examples/eclipses_per_century.py, central_eclipse_points.py and bench/python_run.py run"

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "api/entry_at.hpp"
 #include "support/sha256.hpp"
 
 namespace {
+
+using vantaris::test::entry_at;
 
 // A canon file as the program writes it: the header line, then every
 // entry's line, each with CR LF.
@@ -49,18 +52,6 @@ TEST(Library, ShortSpanIsTheProgramsFiles) {
             read_data_file("eclsolar.txt"));
   EXPECT_EQ(file_of(vantaris::lunar_header_line, vantaris::lunar_canon(1999, 2001)),
             read_data_file("ecllunar.txt"));
-}
-
-// The entry with this lunation value.
-template <typename Entry>
-Entry entry_at(const std::vector<Entry>& entries, double lunation) {
-  for (const Entry& entry : entries) {
-    if (entry.lunation == lunation) {
-      return entry;
-    }
-  }
-  ADD_FAILURE() << "no eclipse at lunation " << lunation;
-  return {};
 }
 
 // Each known eclipse below: its line, the year asked for (a span of that

@@ -2,6 +2,7 @@
 of the objects."""
 
 import copy
+import math
 import pickle
 
 import pytest
@@ -164,7 +165,32 @@ def test_a_state_that_is_not_an_entrys_is_refused():
     entry = vantaris.solar_canon(1999, 1999)[1]
     reduced = entry.__reduce_ex__(2)
     state = entry.__getstate__()
-    for wrong in [state[:-1], state + (0,), state[:12] + ("X",) + state[13:]]:
+    type_at = len(state) - 3  # type, u, magnitude end the state
+    for wrong in [state[:-1], state + (0,), state[:type_at] + ("X",) + state[type_at + 1:]]:
         fresh = reduced[0](*reduced[1])
         with pytest.raises((ValueError, TypeError)):
             fresh.__setstate__(wrong)
+
+
+def distance(latitude1, longitude1, latitude2, longitude2):
+    """Great-circle distance, degrees."""
+    p1, p2 = math.radians(latitude1), math.radians(latitude2)
+    h = (math.sin((p2 - p1) / 2) ** 2
+         + math.cos(p1) * math.cos(p2) * math.sin(math.radians(longitude2 - longitude1) / 2) ** 2)
+    return math.degrees(2 * math.asin(math.sqrt(h)))
+
+
+# The library's points (the geography room's, for the canon's instant), and
+# NASA's published points of greatest eclipse with the distance they lie
+# within: the canon's UT of 2006-03-29 and 2024-04-08 is 2.7 minutes late.
+@pytest.mark.parametrize("year, lunation, point, published, within", [
+    (2024, 1537.0, (25.43, -104.848), (25.3, -104.1), 0.8),
+    (2017, 1455.0, (36.975, -87.62), (36.95, -87.6), 0.1),
+    (2006, 1314.0, (23.269, 16.03), (23.17, 16.78), 0.8),
+])
+def test_points_of_greatest_eclipse(year, lunation, point, published, within):
+    entry = entry_at(vantaris.solar_canon(year, year), lunation)
+    assert (entry.latitude, entry.longitude) == point
+    assert distance(*point, *published) < within
+    found = vantaris.next_solar_eclipse(entry.jd_ut - 1)
+    assert (found.latitude, found.longitude) == point

@@ -42,7 +42,7 @@ def test_one_canon_table_is_the_same_as_both(kind, table_of, full_span_tables):
 def test_field_names_and_types_follow_the_entries(full_span_tables):
     solar, lunar = full_span_tables
     moment = ["year", "month", "day", "weekday", "hour", "minute", "tenth",
-              "jde", "delta_t", "lunation", "gamma", "saros", "jd_ut"]
+              "jde", "delta_t", "lunation", "gamma", "latitude", "longitude", "saros", "jd_ut"]
     assert list(solar.dtype.names) == moment + ["type", "u", "magnitude", "ut"]
     assert list(lunar.dtype.names) == moment + [
         "type", "penumbral_magnitude", "umbral_magnitude", "penumbral_semiduration",
