@@ -2,7 +2,16 @@
 // (?first=2024&last=2030&type=total), the canon computed here by the module,
 // a picture, a table, and the span's files to download. Without a span, the
 // next eclipses from today.
-import { canon, canonFirstYear, canonLastYear, line, lunarHeaderLine, solarHeaderLine } from "./vantaris.js";
+import {
+  canon,
+  canonFirstYear,
+  canonLastYear,
+  line,
+  lunarHeaderLine,
+  nextLunarEclipse,
+  nextSolarEclipse,
+  solarHeaderLine,
+} from "./vantaris.js";
 
 const form = document.querySelector("#span");
 const status = document.querySelector("#status");
@@ -29,11 +38,6 @@ const solarTypes = {
 };
 const lunarTypes = { T: "total", P: "partial", N: "penumbral" };
 
-// Later, with the library's lunar type: entry.type.
-function lunarType(entry) {
-  return entry.hasTotalPhase ? "T" : entry.hasPartialPhase ? "P" : "N";
-}
-
 // The class of an eclipse: what the picture colours and the filter asks for.
 function classOf(entry) {
   if (entry.kind === "solar") {
@@ -46,7 +50,7 @@ function classOf(entry) {
       p: "solar-partial",
     }[entry.type];
   }
-  return { T: "lunar-total", P: "lunar-partial", N: "lunar-penumbral" }[lunarType(entry)];
+  return { T: "lunar-total", P: "lunar-partial", N: "lunar-penumbral" }[entry.type];
 }
 
 const classes = {
@@ -72,11 +76,6 @@ const filters = {
 };
 
 // ---- Time -------------------------------------------------------------------
-
-// Later, with the library's: entry.jdUt.
-function jdUt(entry) {
-  return entry.jde - entry.deltaT / 86400;
-}
 
 const jdOfUnixEpoch = 2440587.5;
 function jdNow() {
@@ -200,7 +199,7 @@ function legend(drawing, shown) {
 }
 
 // The year of an entry, with the fraction of it.
-const yearsOf = (entry) => 2000 + (jdUt(entry) - 2451544.5) / 365.25;
+const yearsOf = (entry) => 2000 + (entry.jdUt - 2451544.5) / 365.25;
 
 // gamma against time, a mark for each eclipse: a few thousand at most.
 function gammaPicture(entries, shown) {
@@ -333,7 +332,7 @@ function rowOf(entry) {
     dateOf(entry),
     timeOf(entry),
     entry.kind,
-    lunar ? lunarTypes[lunarType(entry)] : solarTypes[entry.type],
+    (lunar ? lunarTypes : solarTypes)[entry.type],
     entry.gamma.toFixed(3),
     lunar ? entry.umbralMagnitude.toFixed(3) : entry.type === "p" ? entry.magnitude.toFixed(3) : "",
     lunar ? durations(entry) : "",
@@ -415,24 +414,31 @@ function refuse(message) {
   }
 }
 
-// The next eclipses from today: this year's span and the years after it
-// until enough are found. Later, with the library's search from an instant:
-// nextSolarEclipse(jdUt) and nextLunarEclipse(jdUt), one step at a time.
+// The next eclipses from now of the classes shown, by the library's
+// searches: the solar and the lunar ones stepped through side by side, the
+// earlier taken each time. The files to download are those of the years from
+// this one to the last eclipse's.
 function nextFromToday(shown) {
-  const now = jdNow();
-  const first = new Date().getUTCFullYear();
-  let last = first;
-  let took = 0;
-  for (;;) {
-    const start = performance.now();
-    const both = canon(first, last);
-    took += performance.now() - start;
-    const next = inTimeOrder(both).filter((e) => jdUt(e) > now && shown.includes(classOf(e)));
-    if (next.length >= nextCount || last === canonLastYear) {
-      return { both, entries: next.slice(0, nextCount), first, last, took };
+  const start = performance.now();
+  let solar = shown.some((c) => c.startsWith("solar")) ? nextSolarEclipse(jdNow()) : null;
+  let lunar = shown.some((c) => c.startsWith("lunar")) ? nextLunarEclipse(jdNow()) : null;
+  const entries = [];
+  while (entries.length < nextCount && (solar !== null || lunar !== null)) {
+    const isSolar = lunar === null || (solar !== null && solar.jdUt < lunar.jdUt);
+    const entry = isSolar ? solar : lunar;
+    if (shown.includes(classOf(entry))) {
+      entries.push(entry);
     }
-    last = Math.min(canonLastYear, last + Math.max(4, 2 * (last - first + 1)));
+    if (isSolar) {
+      solar = nextSolarEclipse(entry.jdUt);
+    } else {
+      lunar = nextLunarEclipse(entry.jdUt);
+    }
   }
+  const took = performance.now() - start;
+  const first = Math.min(Math.max(new Date().getUTCFullYear(), canonFirstYear), canonLastYear);
+  const last = Math.max(first, Math.min(entries.at(-1)?.year ?? first, canonLastYear));
+  return { both: canon(first, last), entries, first, last, took };
 }
 
 function show(params) {
@@ -472,7 +478,9 @@ function show(params) {
   const kind = question.type === "all" ? "eclipse" : `${question.type} eclipse`;
   if (question.first === null) {
     const today = new Date().toISOString().slice(0, 10);
-    status.textContent = `The next ${count(entries.length, kind)} from today, ${today}. ${computed}.`;
+    status.textContent =
+      `The next ${count(entries.length, kind)} from today, ${today}, found in ${took.toFixed(1)} ms; ` +
+      `the files are those of ${first} to ${last}.`;
   } else {
     status.textContent =
       question.type === "all" ? `${computed}.` : `${computed}; ${count(entries.length, kind)}.`;
