@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "canon/records.hpp"
+#include "geography/eclipse_point.hpp"
+#include "geography/ground_point.hpp"
 #include "lunar/eclipse.hpp"
 #include "lunar/lunation.hpp"
 #include "lunar/saros.hpp"
@@ -72,8 +74,15 @@ std::size_t expected_eclipses(lunation_span span) {
   return static_cast<std::size_t>(span.k_last - span.k_first) / 5 + 8;
 }
 
+// What the walk has of a syzygy when it makes an entry: its elements and the
+// moment in UT. The records are the caller's, refilled.
+struct syzygy_records {
+  syzygy_elements elements;
+  event_time event;
+};
+
 void set_moment(canon_entry& entry, std::int32_t k, std::int16_t phase, const event_time& event,
-                double gamma) {
+                double gamma, ground_point point) {
   entry.year = event.year;
   entry.month = event.month;
   entry.day = event.day;
@@ -86,23 +95,31 @@ void set_moment(canon_entry& entry, std::int32_t k, std::int16_t phase, const ev
   entry.lunation = event.lunation;
   entry.gamma = gamma;
   entry.saros = saros_series(k, phase);
+  entry.latitude = point.latitude;
+  entry.longitude = point.longitude;
 }
 
-solar_canon_entry solar_entry(std::int32_t k, const event_time& event,
+solar_canon_entry solar_entry(std::int32_t k, const syzygy_records& records,
                               const solar_eclipse& eclipse) {
+  const event_time& event = records.event;
   solar_canon_entry entry;
-  set_moment(entry, k, 0, event, eclipse.gamma);
+  set_moment(entry, k, 0, event, eclipse.gamma,
+             greatest_eclipse_point(event.jde, event.delta_t, eclipse.gamma,
+                                    records.elements.arg_latitude));
   entry.type = static_cast<solar_eclipse_type>(eclipse.type);
   entry.u = eclipse.u;
   entry.magnitude = eclipse.magnitude;
   return entry;
 }
 
-lunar_canon_entry lunar_entry(std::int32_t k, const event_time& event,
+lunar_canon_entry lunar_entry(std::int32_t k, const syzygy_records& records,
                               const lunar_eclipse& eclipse) {
+  const event_time& event = records.event;
   const lunar_figures& figures = eclipse.figures;
   lunar_canon_entry entry;
-  set_moment(entry, k, 2, event, eclipse.gamma);
+  set_moment(
+      entry, k, 2, event, eclipse.gamma,
+      sublunar_point(event.jde, event.delta_t, eclipse.gamma, records.elements.arg_latitude));
   entry.type = figures.has_total_phase     ? lunar_eclipse_type::total
                : figures.has_partial_phase ? lunar_eclipse_type::partial
                                            : lunar_eclipse_type::penumbral;
@@ -137,23 +154,17 @@ std::string without_line_end(const char* record, std::size_t length) {
   return {record, length - (sizeof canon_line_end - 1)};
 }
 
-// The eclipse of one syzygy as an entry, if it gives one: the program's
-// examination of the syzygy and its decision, with its node test first and
-// the moment in UT for an eclipse only (the program's walk computes the full
-// elements of every syzygy and dates every candidate; neither depends on
-// anything else, so the entry is the same). The records are the
-// caller's, refilled.
-struct syzygy_records {
-  syzygy_elements elements;
-  event_time event;
-};
-
-// eclipse_at: the entry make(k, event, eclipse) of the eclipse decide(elements)
-// finds at syzygy (k, phase), if any.
+// eclipse_at: the entry make(k, records, eclipse) of the eclipse decide(elements)
+// finds at syzygy (k, phase), if any. The eclipse of one syzygy as an entry,
+// if it gives one: the program's examination of the syzygy and its decision,
+// with its node test first and the moment in UT for an eclipse only (the
+// program's walk computes the full elements of every syzygy and dates every
+// candidate; neither depends on anything else, so the entry is the same).
 template <typename Entry, typename Eclipse>
 std::optional<Entry> eclipse_at(std::int32_t k, std::int16_t phase, syzygy_records& records,
                                 std::optional<Eclipse> (*decide)(const syzygy_elements&),
-                                Entry (*make)(std::int32_t, const event_time&, const Eclipse&)) {
+                                Entry (*make)(std::int32_t, const syzygy_records&,
+                                              const Eclipse&)) {
   if (!eclipse_possible_at(k, phase)) {
     return std::nullopt;
   }
@@ -166,7 +177,7 @@ std::optional<Entry> eclipse_at(std::int32_t k, std::int16_t phase, syzygy_recor
     return std::nullopt;
   }
   compute_event_time(k, phase, records.elements.jde, records.event);
-  return make(k, records.event, *eclipse);
+  return make(k, records, *eclipse);
 }
 
 std::optional<solar_canon_entry> solar_at(std::int32_t k, syzygy_records& records) {

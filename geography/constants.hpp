@@ -20,8 +20,9 @@ inline constexpr double relative_path_inclination = 5.57;
 // Earth equatorial radius at the Moon's mean distance.
 inline constexpr double moon_mean_parallax = 0.9507;
 
-// Degrees: the step to which every latitude and longitude is rounded, so that
-// a last-bit difference of a host's sine or arc tangent does not show.
-inline constexpr double ground_point_step = 0.001;
+// Every latitude and longitude is rounded to a step of 1 / this many degrees
+// (0.001), so that a last-bit difference of a host's sine or arc tangent does
+// not show.
+inline constexpr double ground_point_steps_per_degree = 1000.0;
 
 }  // namespace vantaris

@@ -13,9 +13,10 @@ double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); 
 
 constexpr double polar_axis = 1.0 - earth_flattening;  // b / a
 
-// Degrees rounded to ground_point_step; zero is +0.
+// Degrees rounded to the step; zero is +0. Dividing the whole number of steps
+// gives the double nearest the decimal (23.269, not 23.269000000000002).
 double rounded(double degrees) {
-  return std::round(degrees / ground_point_step) * ground_point_step + 0.0;
+  return std::round(degrees * ground_point_steps_per_degree) / ground_point_steps_per_degree + 0.0;
 }
 
 // A longitude from a right ascension and the sidereal time, rounded, in (-180, 180].

@@ -31,8 +31,9 @@ struct ground_point {
 //    (in the same scaled space), taken back: there the direction lies in the
 //    horizon, the Sun rising or setting. As NASA's canons place the greatest
 //    eclipse of a partial eclipse.
-// 4. Latitude and longitude are rounded to ground_point_step (0.001 degrees);
-//    a longitude of -180 is given as 180, and at a pole the longitude is 0.
+// 4. Latitude and longitude are rounded to 0.001 degrees, each the double
+//    nearest its decimal (ground_point_steps_per_degree); a longitude of -180
+//    is given as 180, and at a pole the longitude is 0.
 //
 // Reference: Bessel's fundamental plane, as J. Meeus, Elements of Solar
 // Eclipses 1951-2200 (1989) uses it; the chapter is not verified here. The

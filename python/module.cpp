@@ -157,8 +157,8 @@ std::int64_t value_of(const Entry& entry, ut_instant /*member*/) {
   return std::llround((entry.jd_ut() - unix_epoch_jd) * milliseconds_per_day);
 }
 
-// The fields both kinds of entry begin with: the moment of greatest eclipse
-// and gamma.
+// The fields both kinds of entry begin with: the moment of greatest eclipse,
+// gamma, the saros series and the point on the Earth.
 template <typename Entry>
 std::vector<field<Entry>> moment_fields() {
   return {
@@ -179,6 +179,13 @@ std::vector<field<Entry>> moment_fields() {
       {"saros", &Entry::saros,
        "The saros series, in the numbering of NASA's Five Millennium Canons (solar and lunar\n"
        "series counted apart)."},
+      {"latitude", &Entry::latitude,
+       "Degrees, geodetic, north positive, -90 to 90: for a solar eclipse the point of greatest\n"
+       "eclipse (the limb point nearest the shadow axis when the axis misses the Earth), for a\n"
+       "lunar eclipse the point with the Moon in the zenith. Rounded to 0.001 degrees."},
+      {"longitude", &Entry::longitude,
+       "Degrees, east positive, in (-180, 180], of the same point. Rounded to 0.001 degrees;\n"
+       "each minute by which the canon's UT errs moves it 0.25 degrees."},
       {"jd_ut", computed<Entry>{[](const Entry& entry) { return entry.jd_ut(); }},
        "Days: the instant of greatest eclipse as a Julian day of universal time,\n"
        "jde - delta_t / 86400, unrounded."},
@@ -676,8 +683,8 @@ PYBIND11_MODULE(_vantaris, module) {
 
   py::class_<vantaris::canon_entry> base(
       module, "CanonEntry",
-      "What SolarCanonEntry and LunarCanonEntry share: the moment of greatest eclipse, gamma\n"
-      "and the saros series. Dates and times are universal time, in the Julian calendar before\n"
+      "What SolarCanonEntry and LunarCanonEntry share: the moment of greatest eclipse, gamma,\n"
+      "the saros series and the point on the Earth under the eclipse. Dates and times are universal time, in the Julian calendar before\n"
       "1582 October 15 and in the Gregorian from then on.");
   bind_fields(base, moment_fields<vantaris::canon_entry>());
   base.attr("__module__") = "vantaris";

@@ -78,7 +78,7 @@ tar -tzf "$sdist" | sed 's|^[^/]*/||; /^$/d; /\/$/d' >"$root/sdist.txt"
 expect_members sdist "$root/sdist.txt" 'CMakeLists\.txt' 'LICENSE' 'README\.md' 'MANIFEST\.in' \
   'PKG-INFO' 'setup\.(py|cfg)' 'pyproject\.toml' 'docs/python\.md' \
   'cmake/[^/]+\.(cmake|in)' 'cmake/toolchains/[^/]+\.cmake' 'include/vantaris/canon\.hpp' \
-  '(api|timescale|lunar|text|canon|host|program)/[^/]+\.(cpp|hpp|map)' \
+  '(api|timescale|lunar|text|geography|canon|host|program)/[^/]+\.(cpp|hpp|map)' \
   'python/CMakeLists\.txt' 'python/module\.cpp' 'python/vantaris/(__init__\.py|_vantaris\.pyi|py\.typed)' \
   'python/vantaris\.egg-info/[A-Za-z_.-]+' 'tests/python/[a-z_]+\.py' \
   'tests/data/(frozen_canon\.sha256|span_1999_2001/ecl(solar|lunar)\.txt)'

@@ -79,28 +79,38 @@ enum class lunar_eclipse_type : char {
 };
 
 // What both kinds of entry hold: the moment of greatest eclipse and gamma,
-// the columns both files have, and the saros series. The date and the time
-// of day are universal time, in the Julian calendar before 1582 October 15
-// and in the Gregorian from then on, rounded to the nearest tenth of a
-// minute.
+// the columns both files have, the saros series, and the point on the Earth
+// under the eclipse at that moment. The date and the time of day are universal time, in
+// the Julian calendar before 1582 October 15 and in the Gregorian from then
+// on, rounded to the nearest tenth of a minute.
 struct canon_entry {
-  int year = 0;           // astronomical year of the date, -2001 to 4000
-  int month = 0;          // [1, 12]
-  int day = 0;            // [1, 31]
-  int weekday = 0;        // [0, 6], 0 Sunday: "Su" to "Sa" in the line
-  int hour = 0;           // [0, 23]
-  int minute = 0;         // [0, 59]
-  int tenth = 0;          // tenth of a minute, [0, 9]
-  double jde = 0.0;       // days: the same instant as a Julian Ephemeris Day (dynamical time)
-  double delta_t = 0.0;   // seconds: Delta T, ET - UT (the line shows minutes)
-  double lunation = 0.0;  // lunations from the new moon of 1900 January 1: k for a new
-                          // moon, k + 0.5 for a full moon
-  double gamma = 0.0;     // Earth radii, signed, positive north: least distance of the
-                          // shadow axis from the Earth's centre (solar) or of the Moon's
-                          // centre from the axis of the Earth's shadow (lunar)
-  int saros = 0;          // the saros series, in the numbering of NASA's Five Millennium
-                          // Canons (solar and lunar series are counted apart); not in
-                          // the line
+  int year = 0;            // astronomical year of the date, -2001 to 4000
+  int month = 0;           // [1, 12]
+  int day = 0;             // [1, 31]
+  int weekday = 0;         // [0, 6], 0 Sunday: "Su" to "Sa" in the line
+  int hour = 0;            // [0, 23]
+  int minute = 0;          // [0, 59]
+  int tenth = 0;           // tenth of a minute, [0, 9]
+  double jde = 0.0;        // days: the same instant as a Julian Ephemeris Day (dynamical time)
+  double delta_t = 0.0;    // seconds: Delta T, ET - UT (the line shows minutes)
+  double lunation = 0.0;   // lunations from the new moon of 1900 January 1: k for a new
+                           // moon, k + 0.5 for a full moon
+  double gamma = 0.0;      // Earth radii, signed, positive north: least distance of the
+                           // shadow axis from the Earth's centre (solar) or of the Moon's
+                           // centre from the axis of the Earth's shadow (lunar)
+  double latitude = 0.0;   // degrees in [-90, 90], geodetic, north positive: for a solar
+                           // eclipse the point of greatest eclipse (where the shadow
+                           // axis meets the Earth; when it misses, the point of the limb
+                           // nearest it, the Sun on the horizon), for a lunar eclipse
+                           // the point with the Moon in the zenith; not in the line
+  double longitude = 0.0;  // degrees in (-180, 180], east positive, of the same point
+                           // (0 at a pole); both rounded to 0.001 degrees, and from the
+                           // canon's own instant, Delta T and gamma: each minute by which
+                           // the instant in UT errs moves the point 0.25 degrees in
+                           // longitude (docs/library.md, "Where on the Earth")
+  int saros = 0;           // the saros series, in the numbering of NASA's Five Millennium
+                           // Canons (solar and lunar series are counted apart); not in
+                           // the line
 
   // jd_ut: the instant of greatest eclipse as a Julian day of universal time.
   //

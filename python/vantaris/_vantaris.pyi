@@ -12,7 +12,8 @@ solar_header_line: str
 lunar_header_line: str
 
 class CanonEntry:
-    """What both kinds of entry hold: the moment of greatest eclipse, gamma, the saros."""
+    """What both kinds of entry hold: the moment of greatest eclipse, gamma, the saros,
+    the point on the Earth (latitude, longitude in degrees)."""
 
     @property
     def year(self) -> int: ...
@@ -38,6 +39,10 @@ class CanonEntry:
     def gamma(self) -> float: ...
     @property
     def saros(self) -> int: ...
+    @property
+    def latitude(self) -> float: ...
+    @property
+    def longitude(self) -> float: ...
     @property
     def jd_ut(self) -> float: ...
 
@@ -96,16 +101,17 @@ def solar_canon_table(first_year: int, last_year: int) -> NDArray[numpy.void]:
     """The solar eclipses of a span as a NumPy structured array, a row each.
 
     Fields: year, month, day, weekday, hour, minute, tenth (int32), jde,
-    delta_t, lunation, gamma (float64), saros (int32), jd_ut (float64), type
-    ('U1', one of T A H t a p), u, magnitude (float64), ut (datetime64[ms]).
+    delta_t, lunation, gamma (float64), saros (int32), latitude, longitude,
+    jd_ut (float64), type ('U1', one of T A H t a p), u, magnitude (float64),
+    ut (datetime64[ms]).
     """
 
 def lunar_canon_table(first_year: int, last_year: int) -> NDArray[numpy.void]:
     """The lunar eclipses of a span as a NumPy structured array, a row each.
 
     Fields: year, month, day, weekday, hour, minute, tenth (int32), jde,
-    delta_t, lunation, gamma (float64), saros (int32), jd_ut (float64), type
-    ('U1', one of N P T), penumbral_magnitude, umbral_magnitude,
+    delta_t, lunation, gamma (float64), saros (int32), latitude, longitude,
+    jd_ut (float64), type ('U1', one of N P T), penumbral_magnitude, umbral_magnitude,
     penumbral_semiduration, partial_semiduration, total_semiduration
     (float64), has_partial_phase, has_total_phase (bool), ut (datetime64[ms]).
     """

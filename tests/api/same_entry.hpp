@@ -10,7 +10,7 @@ inline bool same_moment(const vantaris::canon_entry& a, const vantaris::canon_en
   return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday &&
          a.hour == b.hour && a.minute == b.minute && a.tenth == b.tenth && a.jde == b.jde &&
          a.delta_t == b.delta_t && a.lunation == b.lunation && a.gamma == b.gamma &&
-         a.saros == b.saros;
+         a.saros == b.saros && a.latitude == b.latitude && a.longitude == b.longitude;
 }
 
 inline bool same_entry(const vantaris::solar_canon_entry& a, const vantaris::solar_canon_entry& b) {
