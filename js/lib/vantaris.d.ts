@@ -17,7 +17,7 @@ export type LunarEclipseType =
   | "P" // partial: the umbra, in part
   | "T"; // total: the umbra, wholly
 
-/** What both kinds of entry hold: the moment of greatest eclipse, gamma and the saros series. */
+/** What both kinds of entry hold: the moment of greatest eclipse, gamma, the point on the Earth under it and the saros series. */
 export interface CanonEntry {
   /** Which file the entry is a line of. */
   readonly kind: "solar" | "lunar";
@@ -43,6 +43,10 @@ export interface CanonEntry {
   lunation: number;
   /** Earth radii, signed, positive north: least distance of the shadow's axis from the Earth's centre (solar) or of the Moon's centre from the axis of the Earth's shadow (lunar). */
   gamma: number;
+  /** Degrees in [-90, 90], geodetic, north positive: for a solar eclipse the point of greatest eclipse (where the shadow's axis meets the Earth; when it misses, the point of the limb nearest it, the Sun on the horizon), for a lunar eclipse the point with the Moon in the zenith. From the canon's own instant, Delta T and gamma: docs/accuracy.md says how near. Not in the line. */
+  latitude: number;
+  /** Degrees in (-180, 180], east positive, of the same point; each minute by which the canon's instant errs moves it 0.25 degrees. */
+  longitude: number;
   /** The saros series, in the numbering of NASA's Five Millennium Canons (solar and lunar series are counted apart); not in the line. */
   saros: number;
   /** Days: the instant of greatest eclipse as a Julian day of universal time, jde - deltaT / 86400, unrounded; what the searches and julianDay speak in. line() does not read it. */

@@ -114,7 +114,8 @@ function moment(kind, r, i) {
     deltaT: r[i++],
     lunation: r[i++],
     gamma: r[i++],
-    // Later, with the library's: latitude, longitude.
+    latitude: r[i++],
+    longitude: r[i++],
     saros: r[i++],
     jdUt: r[i++],
   };

@@ -70,7 +70,7 @@ test("the solar eclipses of 2024 to 2030, by type", () => {
 test("entries are plain objects with the fields of their kind, in the order of the line", () => {
   const { solar, lunar } = canon(1999, 1999);
   const moment = ["kind", "year", "month", "day", "weekday", "hour", "minute", "tenth", "jde", "deltaT",
-    "lunation", "gamma", "saros", "jdUt"];
+    "lunation", "gamma", "latitude", "longitude", "saros", "jdUt"];
   assert.deepEqual(Object.keys(solar[0]), [...moment, "type", "u", "magnitude"]);
   assert.deepEqual(Object.keys(lunar[0]), [...moment, "type", "penumbralMagnitude", "umbralMagnitude",
     "penumbralSemiduration", "partialSemiduration", "totalSemiduration", "hasPartialPhase", "hasTotalPhase"]);
@@ -89,6 +89,45 @@ test("a lunar entry's type and phases are its line's columns", () => {
     assert.equal(entry.type, type, line(entry));
     assert.equal(line(entry).length, columns[type], line(entry));
     assert.ok(!entry.hasTotalPhase || entry.hasPartialPhase);
+  }
+});
+
+// Degrees of great circle between two points given in degrees.
+function distance(latitude1, longitude1, latitude2, longitude2) {
+  const radians = Math.PI / 180;
+  const [f1, f2] = [latitude1 * radians, latitude2 * radians];
+  const dl = (longitude2 - longitude1) * radians;
+  const cosine = Math.sin(f1) * Math.sin(f2) + Math.cos(f1) * Math.cos(f2) * Math.cos(dl);
+  return Math.acos(Math.min(1, cosine)) / radians;
+}
+
+test("the points of greatest eclipse against NASA's, within docs/accuracy.md's distances", () => {
+  // Year, month, day; NASA's latitude and longitude; the distance docs/accuracy.md states.
+  const points = [
+    [2006, 3, 29, 23.17, 16.78, 0.70],
+    [2017, 8, 21, 36.95, -87.6, 0.03],
+    [2024, 4, 8, 25.3, -104.1, 0.69],
+  ];
+  for (const [year, month, day, latitude, longitude, within] of points) {
+    const [entry] = solarCanon(year, year).filter((e) => e.month === month && e.day === day);
+    const apart = distance(entry.latitude, entry.longitude, latitude, longitude);
+    assert.ok(apart <= within + 0.005, `${year}-${month}-${day}: ${apart.toFixed(3)}°`);
+  }
+});
+
+test("every point lies on the Earth, a lunar one near the point opposite the Sun", () => {
+  const { solar, lunar } = canon(-2000, 4000);
+  for (const entry of [...solar, ...lunar]) {
+    assert.ok(Math.abs(entry.latitude) <= 90 && entry.longitude > -180 && entry.longitude <= 180, line(entry));
+  }
+  // The antisolar point: its latitude within the obliquity (below 24 degrees
+  // over the canon), its longitude -15 degrees per hour of UT but for the
+  // equation of time (up to 4.5 degrees); the Moon's point is at most 1.6
+  // degrees (gamma times its parallax) from it.
+  for (const entry of lunar) {
+    const hours = ((entry.jdUt + 0.5) % 1) * 24;
+    const fromAntisolar = (((entry.longitude + 15 * hours) % 360) + 540) % 360 - 180;
+    assert.ok(Math.abs(entry.latitude) < 24 + 1.6 && Math.abs(fromAntisolar) < 4.5 + 1.6, line(entry));
   }
 });
 

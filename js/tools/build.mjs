@@ -5,8 +5,8 @@
 // libclang-rt-14-dev-wasm32).
 //
 // The module holds what the C++ library vantaris_api holds, as CMakeLists.txt
-// puts it together: the rooms timescale, lunar and text, the canon room's
-// records, and api/canon.cpp, with wasm/ over the public header. The rooms'
+// puts it together: the rooms timescale, lunar, text and geography, the canon
+// room's records, and api/canon.cpp, with wasm/ over the public header. The rooms'
 // sources are read from their vantaris_room() lines, and each room is reached
 // through forwarding headers, as CMake makes them.
 //
@@ -24,7 +24,7 @@ const root = dirname(js);
 const build = join(js, "build");
 
 // The library's rooms, and the sources of each that it takes (null: all).
-const libraryRooms = { timescale: null, lunar: null, text: null, canon: ["records.cpp"] };
+const libraryRooms = { timescale: null, lunar: null, text: null, geography: null, canon: ["records.cpp"] };
 
 // The flags every object is built with. The arithmetic is exact as in every
 // other build: plain doubles, no contraction into fused multiply-adds.

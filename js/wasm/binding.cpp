@@ -89,7 +89,8 @@ std::vector<field<Entry>> moment_fields() {
       number<Entry, &canon_entry::delta_t>("deltaT"),
       number<Entry, &canon_entry::lunation>("lunation"),
       number<Entry, &canon_entry::gamma>("gamma"),
-      // Later: number<Entry, &canon_entry::latitude>("latitude"), and "longitude".
+      number<Entry, &canon_entry::latitude>("latitude"),
+      number<Entry, &canon_entry::longitude>("longitude"),
       integer<Entry, &canon_entry::saros>("saros"),
       computed<Entry, &canon_entry::jd_ut>("jdUt"),
   };

@@ -25,6 +25,7 @@ const phases: boolean = lunar[0].hasPartialPhase && lunar[0].hasTotalPhase;
 const text: string = line(solar[0]) + line(lunar[0]) + solarHeaderLine;
 const lunarType: LunarEclipseType = lunar[0].type;
 const series: number = solar[0].saros + lunar[0].saros + lunar[0].jdUt;
+const point: [number, number] = [solar[0].latitude, lunar[0].longitude];
 // A search gives an entry or null.
 const next = nextSolarEclipse(julianDay(2027, 1, 1));
 const after: number = next === null ? 0 : next.jdUt;
@@ -56,4 +57,4 @@ const none: SolarEclipseType = "N";
 // @ts-expect-error not an entry
 line({ kind: "solar" });
 
-void [type, year, phases, text, day, none, lunarType, series, after, nextLunar, noLunar, wrongKind];
+void [type, year, phases, text, day, none, lunarType, series, point, after, nextLunar, noLunar, wrongKind];
