@@ -13,11 +13,15 @@ import {
   solarHeaderLine,
 } from "./vantaris.js";
 
+import { detailHalfWidth, mapOf, placeOf, uncertaintyOf } from "./map.js";
+import { svg } from "./svg.js";
+
 const form = document.querySelector("#span");
 const status = document.querySelector("#status");
 const refusal = document.querySelector("#refusal");
 const downloads = document.querySelector("#downloads");
 const picture = document.querySelector("#picture");
+const map = document.querySelector("#map");
 const table = document.querySelector("#eclipses");
 const more = document.querySelector("#more");
 
@@ -125,18 +129,6 @@ function questionOf(params) {
 }
 
 // ---- Drawing ------------------------------------------------------------------
-
-const svgNs = "http://www.w3.org/2000/svg";
-function svg(name, attributes = {}, text = null) {
-  const element = document.createElementNS(svgNs, name);
-  for (const [key, value] of Object.entries(attributes)) {
-    element.setAttribute(key, value);
-  }
-  if (text !== null) {
-    element.textContent = text;
-  }
-  return element;
-}
 
 const width = 900;
 const height = 300;
@@ -312,6 +304,62 @@ function showPicture(entries, shown) {
   picture.hidden = false;
 }
 
+// ---- The map --------------------------------------------------------------------
+
+const eras = (era) => `${era.first < 0 ? "−" : ""}${Math.abs(era.first)}–${era.last}`;
+const kinds = {
+  central: "central solar eclipses (γ within ±0.9)",
+  limb: "solar eclipses near the limb and partial ones",
+};
+
+// What the map says of the chosen eclipse.
+function chosenText(entry) {
+  const what = `${dateOf(entry)} ${entry.kind} eclipse (${nameOf(entry)})`;
+  const place = placeOf(entry.latitude, entry.longitude);
+  if (entry.kind === "lunar") {
+    return (
+      `${what}: the Moon in the zenith at ${place} at greatest eclipse, ${timeOf(entry)} UT; ` +
+      "shaded, the half of the Earth that has the Moon above its horizon then."
+    );
+  }
+  const { degrees, era, kind } = uncertaintyOf(entry);
+  return (
+    `${what}: greatest eclipse at ${place}, ${timeOf(entry)} UT; the ring, ${degrees}° around it, ` +
+    `holds 95 % of the canon's points of ${kinds[kind]} of ${eras(era)} (docs/accuracy.md). ` +
+    `In the square, ${2 * detailHalfWidth(degrees)}° of the map about it, enlarged.`
+  );
+}
+
+// The map's way to show a chosen eclipse, and the row of each entry shown.
+let showOnMap = () => {};
+const rows = new WeakMap();
+let chosenRow = null;
+
+function choose(entry) {
+  showOnMap(entry);
+  map.querySelector(".detail").hidden = entry?.kind !== "solar";
+  map.querySelector(".chosen-text").textContent =
+    entry === null ? "" : chosenText(entry);
+  chosenRow?.classList.remove("chosen");
+  chosenRow = entry === null ? null : (rows.get(entry) ?? null);
+  chosenRow?.classList.add("chosen");
+}
+
+function showMap(entries) {
+  if (entries.length === 0) {
+    map.hidden = true;
+    return;
+  }
+  const titleOf = (entry) =>
+    `${dateOf(entry)} ${entry.kind} ${classes[classOf(entry)]}, ${placeOf(entry.latitude, entry.longitude)}`;
+  const drawn = mapOf(entries, { classOf, titleOf, choose });
+  map.querySelector(".drawing").replaceChildren(drawn.drawing);
+  map.querySelector(".detail").replaceChildren(drawn.detail);
+  showOnMap = drawn.show;
+  map.hidden = false;
+  choose(entries[0]);
+}
+
 // ---- The table ------------------------------------------------------------------
 
 // A lunar eclipse's partial phase and totality, whole minutes.
@@ -324,6 +372,9 @@ function durations(entry) {
       : "";
 }
 
+// The name of an eclipse's type.
+const nameOf = (entry) => (entry.kind === "lunar" ? lunarTypes : solarTypes)[entry.type];
+
 function rowOf(entry) {
   const row = document.createElement("tr");
   row.className = classOf(entry);
@@ -332,12 +383,14 @@ function rowOf(entry) {
     dateOf(entry),
     timeOf(entry),
     entry.kind,
-    (lunar ? lunarTypes : solarTypes)[entry.type],
+    nameOf(entry),
     entry.gamma.toFixed(3),
     lunar ? entry.umbralMagnitude.toFixed(3) : entry.type === "p" ? entry.magnitude.toFixed(3) : "",
     lunar ? durations(entry) : "",
     entry.deltaT.toFixed(1),
     entry.lunation.toFixed(1),
+    String(entry.saros),
+    placeOf(entry.latitude, entry.longitude),
   ];
   for (const text of cells) {
     const cell = document.createElement("td");
@@ -345,6 +398,15 @@ function rowOf(entry) {
     row.append(cell);
   }
   row.title = line(entry);
+  row.tabIndex = 0;
+  row.addEventListener("click", () => choose(entry));
+  row.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      choose(entry);
+    }
+  });
+  rows.set(entry, row);
   return row;
 }
 
@@ -409,7 +471,7 @@ function refuse(message) {
   refusal.textContent = message;
   refusal.hidden = false;
   status.textContent = "";
-  for (const element of [downloads, picture, table, more]) {
+  for (const element of [downloads, map, picture, table, more]) {
     element.hidden = true;
   }
 }
@@ -488,6 +550,7 @@ function show(params) {
   offerDownloads(both);
   showPicture(entries, shown);
   showTable(entries);
+  showMap(entries);
 }
 
 form.addEventListener("submit", (event) => {
