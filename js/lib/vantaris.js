@@ -217,8 +217,8 @@ function intOf(value, name) {
   return { value: value < 0 ? intMin : intMax, digits: BigInt(value).toString() };
 }
 
-// The library's message, with the digits of an argument beyond int where the bound
-// that stood in for it is named.
+// The library's message, with the digits of an argument beyond int where the
+// bound that stood in for it is named.
 function withDigits(message, argument, label) {
   return argument.digits === null ? message : message.replace(label + argument.value, label + argument.digits);
 }
@@ -326,7 +326,9 @@ export function julianDay(year, month, day, hour = 0) {
   }
   // Any int is a year the library takes; beyond int none is.
   if (y.digits !== null) {
-    throw new RangeError(`vantaris: year ${y.digits} is outside the years julianDay takes (${intMin} to ${intMax})`);
+    throw new RangeError(
+      `vantaris: year ${y.digits} is outside the years julianDay takes (${intMin} to ${intMax})`,
+    );
   }
   try {
     return call("vantaris_julian_day", y.value, m.value, d.value, hour);

@@ -13,7 +13,7 @@ import {
   solarHeaderLine,
 } from "./vantaris.js";
 
-import { detailHalfWidth, mapOf, placeOf, uncertaintyOf } from "./map.js";
+import { centralGamma, detailHalfWidth, mapOf, placeOf, uncertaintyOf } from "./map.js";
 import { svg } from "./svg.js";
 
 const form = document.querySelector("#span");
@@ -308,7 +308,7 @@ function showPicture(entries, shown) {
 
 const eras = (era) => `${era.first < 0 ? "−" : ""}${Math.abs(era.first)}–${era.last}`;
 const kinds = {
-  central: "central solar eclipses (γ within ±0.9)",
+  central: `central solar eclipses (γ within ±${centralGamma})`,
   limb: "solar eclipses near the limb and partial ones",
 };
 
@@ -338,8 +338,7 @@ let chosenRow = null;
 function choose(entry) {
   showOnMap(entry);
   map.querySelector(".detail").hidden = entry?.kind !== "solar";
-  map.querySelector(".chosen-text").textContent =
-    entry === null ? "" : chosenText(entry);
+  map.querySelector(".chosen-text").textContent = entry === null ? "" : chosenText(entry);
   chosenRow?.classList.remove("chosen");
   chosenRow = entry === null ? null : (rows.get(entry) ?? null);
   chosenRow?.classList.add("chosen");
@@ -498,8 +497,8 @@ function nextFromToday(shown) {
     }
   }
   const took = performance.now() - start;
-  const first = Math.min(Math.max(new Date().getUTCFullYear(), canonFirstYear), canonLastYear);
-  const last = Math.max(first, Math.min(entries.at(-1)?.year ?? first, canonLastYear));
+  const first = new Date().getUTCFullYear();
+  const last = Math.max(first, entries.at(-1)?.year ?? first);
   return { both: canon(first, last), entries, first, last, took };
 }
 

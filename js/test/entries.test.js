@@ -31,7 +31,8 @@ const knownLunar = [
       partialSemiduration: [105, 0.5], totalSemiduration: [43, 0.5] }],
   // Penumbral: no partial and no total phase, both semidurations 0.
   [1999, 1225.5, " 1999/01/31 Su 16:20.7 2451210.182   1.1   1225.5 -1.02 1.002 -0.027 130",
-    { weekday: 0, type: "N", saros: 114, hasPartialPhase: false, hasTotalPhase: false, umbralMagnitude: [-0.027, 5e-4],
+    { weekday: 0, type: "N", saros: 114, hasPartialPhase: false, hasTotalPhase: false,
+      umbralMagnitude: [-0.027, 5e-4],
       partialSemiduration: [0, 0], totalSemiduration: [0, 0] }],
   // Partial: no total phase.
   [1999, 1231.5, " 1999/07/28 We 11:32.4 2451387.982   1.1   1231.5  0.79 1.436  0.399 155  71",

@@ -85,7 +85,8 @@ for (const [kind, next, previous] of searches) {
       }
       for (const [t, what] of [["2460400", "string"], [null, "null"], [undefined, "undefined"],
         [2460400n, "bigint"], [new Date(), "object"]]) {
-        assert.throws(() => search(t), { name: "TypeError", message: `vantaris: jdUt must be a number, not ${what}` });
+        assert.throws(() => search(t),
+          { name: "TypeError", message: `vantaris: jdUt must be a number, not ${what}` });
       }
       // The module works on after a refusal.
       assert.deepEqual(search(2460400), search(2460400));

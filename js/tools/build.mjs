@@ -6,9 +6,9 @@
 //
 // The module holds what the C++ library vantaris_api holds, as CMakeLists.txt
 // puts it together: the rooms timescale, lunar, text and geography, the canon
-// room's records, and api/canon.cpp, with wasm/ over the public header. The rooms'
-// sources are read from their vantaris_room() lines, and each room is reached
-// through forwarding headers, as CMake makes them.
+// room's records, and api/canon.cpp, with wasm/ over the public header. The
+// rooms' sources are read from their vantaris_room() lines, and each room is
+// reached through forwarding headers, as CMake makes them.
 //
 //   node tools/build.mjs            (CLANG names the compiler; default clang-14, else clang)
 import { execFile } from "node:child_process";

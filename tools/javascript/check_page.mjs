@@ -99,14 +99,16 @@ const checks = {
     await page.evaluate(`[...document.querySelectorAll("#eclipses tbody tr")]
       .find((row) => row.cells[0].textContent === "2024-04-08").click()`);
     const solar = await page.evaluate(chosen);
-    assert.match(solar.text, /^2024-04-08 solar eclipse \(total\): greatest eclipse at 25\.4° N, 104\.8° W,.* 1\.22° /);
+    assert.match(solar.text,
+      /^2024-04-08 solar eclipse \(total\): greatest eclipse at 25\.4° N, 104\.8° W,.* 1\.22° /);
     assert.deepEqual([solar.row, solar.seen], ["2024-04-08", ["uncertainty", "uncertainty"]]);
     const index = [...both.solar, ...both.lunar].sort((a, b) => a.lunation - b.lunation)
       .findIndex((e) => e.year === 2025 && e.month === 3 && e.day === 14);
     await page.evaluate(`document.querySelector('#map .marks > [data-index="${index}"]')
       .dispatchEvent(new MouseEvent("click", { bubbles: true }))`);
     const lunar = await page.evaluate(chosen);
-    assert.match(lunar.text, /^2025-03-14 lunar eclipse \(total\): the Moon in the zenith at 2\.7° N, 102\.8° W/);
+    assert.match(lunar.text,
+      /^2025-03-14 lunar eclipse \(total\): the Moon in the zenith at 2\.7° N, 102\.8° W/);
     assert.deepEqual([lunar.row, lunar.seen], ["2025-03-14", ["hemisphere"]]);
   },
   async "the full span in the page gives the frozen canon files"() {
