@@ -114,7 +114,7 @@ export function solarCanon(firstYear: number, lastYear: number): SolarCanonEntry
 /** The lunar eclipses of a span: the lines of "ecllunar.txt". As solarCanon. */
 export function lunarCanon(firstYear: number, lastYear: number): LunarCanonEntry[];
 
-/** Both canons of a span from one pass, in about the time of one. As solarCanon. */
+/** Both canons of a span from one pass, in about the time of the two alone. As solarCanon. */
 export function canon(firstYear: number, lastYear: number): EclipseCanon;
 
 /**
