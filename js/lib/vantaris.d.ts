@@ -11,7 +11,13 @@ export type SolarEclipseType =
   | "a" // annular, not central
   | "p"; // partial
 
-/** What both kinds of entry hold: the moment of greatest eclipse and gamma. */
+/** The letter of a lunar eclipse's type, by the deepest shadow the Moon enters (NASA's letters); the lunar file writes none. */
+export type LunarEclipseType =
+  | "N" // penumbral
+  | "P" // partial: the umbra, in part
+  | "T"; // total: the umbra, wholly
+
+/** What both kinds of entry hold: the moment of greatest eclipse, gamma, the point on the Earth under it and the saros series. */
 export interface CanonEntry {
   /** Which file the entry is a line of. */
   readonly kind: "solar" | "lunar";
@@ -37,6 +43,14 @@ export interface CanonEntry {
   lunation: number;
   /** Earth radii, signed, positive north: least distance of the shadow's axis from the Earth's centre (solar) or of the Moon's centre from the axis of the Earth's shadow (lunar). */
   gamma: number;
+  /** Degrees in [-90, 90], geodetic, north positive: for a solar eclipse the point of greatest eclipse (where the shadow's axis meets the Earth; when it misses, the point of the limb nearest it, the Sun on the horizon), for a lunar eclipse the point with the Moon in the zenith. From the canon's own instant, Delta T and gamma: docs/accuracy.md says how near. Not in the line. */
+  latitude: number;
+  /** Degrees in (-180, 180], east positive, of the same point; each minute by which the canon's instant errs moves it 0.25 degrees. */
+  longitude: number;
+  /** The saros series, in the numbering of NASA's Five Millennium Canons (solar and lunar series are counted apart); not in the line. */
+  saros: number;
+  /** Days: the instant of greatest eclipse as a Julian day of universal time, jde - deltaT / 86400, unrounded; what the searches and julianDay speak in. line() does not read it. */
+  jdUt: number;
 }
 
 /** A solar eclipse: a line of "eclsolar.txt". */
@@ -52,6 +66,8 @@ export interface SolarCanonEntry extends CanonEntry {
 /** A lunar eclipse: a line of "ecllunar.txt". */
 export interface LunarCanonEntry extends CanonEntry {
   readonly kind: "lunar";
+  /** Agrees with hasPartialPhase and hasTotalPhase. */
+  type: LunarEclipseType;
   /** Fraction of the Moon's diameter in the penumbra, above 0. */
   penumbralMagnitude: number;
   /** In the umbra; negative for a penumbral eclipse. */
@@ -98,7 +114,7 @@ export function solarCanon(firstYear: number, lastYear: number): SolarCanonEntry
 /** The lunar eclipses of a span: the lines of "ecllunar.txt". As solarCanon. */
 export function lunarCanon(firstYear: number, lastYear: number): LunarCanonEntry[];
 
-/** Both canons of a span from one pass, in about the time of one. As solarCanon. */
+/** Both canons of a span from one pass, in about the time of the two alone. As solarCanon. */
 export function canon(firstYear: number, lastYear: number): EclipseCanon;
 
 /**
@@ -111,7 +127,32 @@ export function canon(firstYear: number, lastYear: number): EclipseCanon;
  */
 export function line(entry: SolarCanonEntry | LunarCanonEntry): string;
 
-// Later, with the library's: saros, jdUt and latitude, longitude on both
-// entries; the lunar type "N" | "P" | "T"; nextSolarEclipse(jdUt: number):
-// SolarCanonEntry | null, previousSolarEclipse, nextLunarEclipse,
-// previousLunarEclipse.
+/**
+ * The first solar eclipse of the canon of -2000..4000 whose jdUt is strictly
+ * after jdUt, a Julian day of universal time (julianDay gives one), the same
+ * entry solarCanon gives; null after the canon's last. Costs a few
+ * lunations, not a span.
+ *
+ * @throws {RangeError} a NaN or infinite instant: the library's message
+ * @throws {TypeError} an instant that is not a number
+ */
+export function nextSolarEclipse(jdUt: number): SolarCanonEntry | null;
+/** The last solar eclipse of the canon strictly before jdUt; null before the first. As nextSolarEclipse. */
+export function previousSolarEclipse(jdUt: number): SolarCanonEntry | null;
+/** The first lunar eclipse of the canon strictly after jdUt; null after the last. As nextSolarEclipse. */
+export function nextLunarEclipse(jdUt: number): LunarCanonEntry | null;
+/** The last lunar eclipse of the canon strictly before jdUt; null before the first. As nextSolarEclipse. */
+export function previousLunarEclipse(jdUt: number): LunarCanonEntry | null;
+
+/**
+ * The Julian day of a moment of a date in the canon's calendar: Julian before
+ * 1582 October 15, Gregorian from then on; astronomical years (0 is 1 BC).
+ * Universal time gives what jdUt and the searches take. julianDay(2000, 1, 1,
+ * 12) is 2451545; julianDay(1582, 10, 4) 2299159.5, julianDay(1582, 10, 15)
+ * 2299160.5.
+ *
+ * @param hour hours since the day's midnight, in [0, 24)
+ * @throws {RangeError} a date neither calendar has (a 13th month, February 30, 1582 October 5 to 14) or an hour outside [0, 24): the library's message; a year beyond a 32-bit int
+ * @throws {TypeError} a year, month or day that is not an integer number, an hour that is not a number
+ */
+export function julianDay(year: number, month: number, day: number, hour?: number): number;

@@ -114,7 +114,10 @@ function moment(kind, r, i) {
     deltaT: r[i++],
     lunation: r[i++],
     gamma: r[i++],
-    // Later, with the library's: saros, jdUt, latitude, longitude.
+    latitude: r[i++],
+    longitude: r[i++],
+    saros: r[i++],
+    jdUt: r[i++],
   };
 }
 const momentWidth = Object.keys(moment("", [], 0)).length - 1;
@@ -131,7 +134,7 @@ function solarEntry(r, at) {
 function lunarEntry(r, at) {
   const e = moment("lunar", r, at);
   let i = at + momentWidth;
-  // Later, with the library's: e.type = letterOf(r[i++]), "N", "P" or "T".
+  e.type = letterOf(r[i++]);
   e.penumbralMagnitude = r[i++];
   e.umbralMagnitude = r[i++];
   e.penumbralSemiduration = r[i++];
@@ -144,7 +147,8 @@ function lunarEntry(r, at) {
 
 // A kind of entry: its maker, and the module's table for it, "name:type"
 // items where the type says what the double is ("i" an integer, "n" a number,
-// "b" a boolean, "c" a letter).
+// "b" a boolean, "c" a letter, "f" a number the entry computes, which line()
+// does not take).
 function kindOf(kind, make, described) {
   const fields = cString(described)
     .split(" ")
@@ -189,19 +193,23 @@ function lastResult(result) {
   };
 }
 
-// ---- Years ------------------------------------------------------------------
+// ---- Arguments ------------------------------------------------------------
 
 const intMin = -(2 ** 31);
 const intMax = 2 ** 31 - 1;
 
-// A year argument as the int the module takes: an integer number, or
+// What a type error names: the value if it is a number, else its type.
+function described(value) {
+  return typeof value === "number" ? String(value) : value === null ? "null" : typeof value;
+}
+
+// An integer argument as the int the module takes: an integer number, or
 // TypeError. Beyond the range of int it stands as the nearer bound, which the
-// library refuses as any year outside the canon, and keeps its digits for the
-// message.
-function yearOf(value, name) {
+// library refuses as any year outside the canon (or month, or day), and keeps
+// its digits for the message.
+function intOf(value, name) {
   if (typeof value !== "number" || !Number.isInteger(value)) {
-    const what = typeof value === "number" ? String(value) : value === null ? "null" : typeof value;
-    throw new TypeError(`vantaris: ${name} must be an integer number, not ${what}`);
+    throw new TypeError(`vantaris: ${name} must be an integer number, not ${described(value)}`);
   }
   if (value >= intMin && value <= intMax) {
     return { value, digits: null };
@@ -209,10 +217,10 @@ function yearOf(value, name) {
   return { value: value < 0 ? intMin : intMax, digits: BigInt(value).toString() };
 }
 
-// The library's message, with the digits of a year beyond int where the bound
-// that stood in for it is named.
-function withDigits(message, year, label) {
-  return year.digits === null ? message : message.replace(label + year.value, label + year.digits);
+// The library's message, with the digits of an argument beyond int where the
+// bound that stood in for it is named.
+function withDigits(message, argument, label) {
+  return argument.digits === null ? message : message.replace(label + argument.value, label + argument.digits);
 }
 
 // call(name, ...arguments): the module's function, its trap turned into the
@@ -236,8 +244,8 @@ function call(name, ...args) {
 
 // The entries of a span, from the module's function of that name.
 function spanCall(name, firstYear, lastYear) {
-  const first = yearOf(firstYear, "firstYear");
-  const last = yearOf(lastYear, "lastYear");
+  const first = intOf(firstYear, "firstYear");
+  const last = intOf(lastYear, "lastYear");
   try {
     return lastResult(call(name, first.value, last.value));
   } catch (error) {
@@ -268,9 +276,69 @@ export function canon(firstYear, lastYear) {
   return spanCall("vantaris_canon", firstYear, lastYear);
 }
 
-// Later, with the library's search from an instant: nextSolarEclipse(jdUt),
-// previousSolarEclipse, nextLunarEclipse, previousLunarEclipse, each one
-// call of the module's function of that name, its one entry or null.
+// ---- Instants --------------------------------------------------------------------
+
+// The entry the module's search of that name finds from an instant, or null.
+// A NaN or infinite instant is the library's to refuse.
+function search(name, kind, jdUt) {
+  if (typeof jdUt !== "number") {
+    throw new TypeError(`vantaris: jdUt must be a number, not ${described(jdUt)}`);
+  }
+  return lastResult(call(name, jdUt))[kind][0] ?? null;
+}
+
+/**
+ * The first solar eclipse of the canon (-2000..4000) whose jdUt is strictly
+ * after jdUt, a Julian day of universal time (julianDay gives one); null
+ * after the last.
+ */
+export function nextSolarEclipse(jdUt) {
+  return search("vantaris_next_solar_eclipse", "solar", jdUt);
+}
+
+/** The last solar eclipse of the canon strictly before jdUt; null before the first. */
+export function previousSolarEclipse(jdUt) {
+  return search("vantaris_previous_solar_eclipse", "solar", jdUt);
+}
+
+/** The first lunar eclipse of the canon strictly after jdUt; null after the last. */
+export function nextLunarEclipse(jdUt) {
+  return search("vantaris_next_lunar_eclipse", "lunar", jdUt);
+}
+
+/** The last lunar eclipse of the canon strictly before jdUt; null before the first. */
+export function previousLunarEclipse(jdUt) {
+  return search("vantaris_previous_lunar_eclipse", "lunar", jdUt);
+}
+
+/**
+ * The Julian day of a moment of a date in the canon's calendar: Julian
+ * before 1582 October 15, Gregorian from then on; astronomical years (0 is 1
+ * BC); hour counted from midnight, in [0, 24). julianDay(2000, 1, 1, 12) is
+ * 2451545.
+ */
+export function julianDay(year, month, day, hour = 0) {
+  const y = intOf(year, "year");
+  const m = intOf(month, "month");
+  const d = intOf(day, "day");
+  if (typeof hour !== "number") {
+    throw new TypeError(`vantaris: hour must be a number, not ${described(hour)}`);
+  }
+  // Any int is a year the library takes; beyond int none is.
+  if (y.digits !== null) {
+    throw new RangeError(
+      `vantaris: year ${y.digits} is outside the years julianDay takes (${intMin} to ${intMax})`,
+    );
+  }
+  try {
+    return call("vantaris_julian_day", y.value, m.value, d.value, hour);
+  } catch (error) {
+    if (error instanceof RangeError) {
+      error.message = withDigits(withDigits(error.message, m, "month "), d, "day ");
+    }
+    throw error;
+  }
+}
 
 // ---- Lines ----------------------------------------------------------------------
 
@@ -291,6 +359,8 @@ function toRow(entry, { name, type }) {
         throw new TypeError(`vantaris: ${name} must be one ASCII letter`);
       }
       return value.charCodeAt(0);
+    case "f":
+      return 0; // computed by the entry itself
     case "i":
       if (!Number.isInteger(value) || value < intMin || value > intMax) {
         throw new TypeError(`vantaris: ${name} must be an integer number, not ${value}`);

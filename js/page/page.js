@@ -2,13 +2,26 @@
 // (?first=2024&last=2030&type=total), the canon computed here by the module,
 // a picture, a table, and the span's files to download. Without a span, the
 // next eclipses from today.
-import { canon, canonFirstYear, canonLastYear, line, lunarHeaderLine, solarHeaderLine } from "./vantaris.js";
+import {
+  canon,
+  canonFirstYear,
+  canonLastYear,
+  line,
+  lunarHeaderLine,
+  nextLunarEclipse,
+  nextSolarEclipse,
+  solarHeaderLine,
+} from "./vantaris.js";
+
+import { centralGamma, detailHalfWidth, mapOf, placeOf, uncertaintyOf } from "./map.js";
+import { svg } from "./svg.js";
 
 const form = document.querySelector("#span");
 const status = document.querySelector("#status");
 const refusal = document.querySelector("#refusal");
 const downloads = document.querySelector("#downloads");
 const picture = document.querySelector("#picture");
+const map = document.querySelector("#map");
 const table = document.querySelector("#eclipses");
 const more = document.querySelector("#more");
 
@@ -29,11 +42,6 @@ const solarTypes = {
 };
 const lunarTypes = { T: "total", P: "partial", N: "penumbral" };
 
-// Later, with the library's lunar type: entry.type.
-function lunarType(entry) {
-  return entry.hasTotalPhase ? "T" : entry.hasPartialPhase ? "P" : "N";
-}
-
 // The class of an eclipse: what the picture colours and the filter asks for.
 function classOf(entry) {
   if (entry.kind === "solar") {
@@ -46,7 +54,7 @@ function classOf(entry) {
       p: "solar-partial",
     }[entry.type];
   }
-  return { T: "lunar-total", P: "lunar-partial", N: "lunar-penumbral" }[lunarType(entry)];
+  return { T: "lunar-total", P: "lunar-partial", N: "lunar-penumbral" }[entry.type];
 }
 
 const classes = {
@@ -72,11 +80,6 @@ const filters = {
 };
 
 // ---- Time -------------------------------------------------------------------
-
-// Later, with the library's: entry.jdUt.
-function jdUt(entry) {
-  return entry.jde - entry.deltaT / 86400;
-}
 
 const jdOfUnixEpoch = 2440587.5;
 function jdNow() {
@@ -126,18 +129,6 @@ function questionOf(params) {
 }
 
 // ---- Drawing ------------------------------------------------------------------
-
-const svgNs = "http://www.w3.org/2000/svg";
-function svg(name, attributes = {}, text = null) {
-  const element = document.createElementNS(svgNs, name);
-  for (const [key, value] of Object.entries(attributes)) {
-    element.setAttribute(key, value);
-  }
-  if (text !== null) {
-    element.textContent = text;
-  }
-  return element;
-}
 
 const width = 900;
 const height = 300;
@@ -200,7 +191,7 @@ function legend(drawing, shown) {
 }
 
 // The year of an entry, with the fraction of it.
-const yearsOf = (entry) => 2000 + (jdUt(entry) - 2451544.5) / 365.25;
+const yearsOf = (entry) => 2000 + (entry.jdUt - 2451544.5) / 365.25;
 
 // gamma against time, a mark for each eclipse: a few thousand at most.
 function gammaPicture(entries, shown) {
@@ -313,6 +304,61 @@ function showPicture(entries, shown) {
   picture.hidden = false;
 }
 
+// ---- The map --------------------------------------------------------------------
+
+const eras = (era) => `${era.first < 0 ? "−" : ""}${Math.abs(era.first)}–${era.last}`;
+const kinds = {
+  central: `central solar eclipses (γ within ±${centralGamma})`,
+  limb: "solar eclipses near the limb and partial ones",
+};
+
+// What the map says of the chosen eclipse.
+function chosenText(entry) {
+  const what = `${dateOf(entry)} ${entry.kind} eclipse (${nameOf(entry)})`;
+  const place = placeOf(entry.latitude, entry.longitude);
+  if (entry.kind === "lunar") {
+    return (
+      `${what}: the Moon in the zenith at ${place} at greatest eclipse, ${timeOf(entry)} UT; ` +
+      "shaded, the half of the Earth that has the Moon above its horizon then."
+    );
+  }
+  const { degrees, era, kind } = uncertaintyOf(entry);
+  return (
+    `${what}: greatest eclipse at ${place}, ${timeOf(entry)} UT; the ring, ${degrees}° around it, ` +
+    `holds 95 % of the canon's points of ${kinds[kind]} of ${eras(era)} (docs/accuracy.md). ` +
+    `In the square, ${2 * detailHalfWidth(degrees)}° of the map about it, enlarged.`
+  );
+}
+
+// The map's way to show a chosen eclipse, and the row of each entry shown.
+let showOnMap = () => {};
+const rows = new WeakMap();
+let chosenRow = null;
+
+function choose(entry) {
+  showOnMap(entry);
+  map.querySelector(".detail").hidden = entry?.kind !== "solar";
+  map.querySelector(".chosen-text").textContent = entry === null ? "" : chosenText(entry);
+  chosenRow?.classList.remove("chosen");
+  chosenRow = entry === null ? null : (rows.get(entry) ?? null);
+  chosenRow?.classList.add("chosen");
+}
+
+function showMap(entries) {
+  if (entries.length === 0) {
+    map.hidden = true;
+    return;
+  }
+  const titleOf = (entry) =>
+    `${dateOf(entry)} ${entry.kind} ${classes[classOf(entry)]}, ${placeOf(entry.latitude, entry.longitude)}`;
+  const drawn = mapOf(entries, { classOf, titleOf, choose });
+  map.querySelector(".drawing").replaceChildren(drawn.drawing);
+  map.querySelector(".detail").replaceChildren(drawn.detail);
+  showOnMap = drawn.show;
+  map.hidden = false;
+  choose(entries[0]);
+}
+
 // ---- The table ------------------------------------------------------------------
 
 // A lunar eclipse's partial phase and totality, whole minutes.
@@ -325,6 +371,9 @@ function durations(entry) {
       : "";
 }
 
+// The name of an eclipse's type.
+const nameOf = (entry) => (entry.kind === "lunar" ? lunarTypes : solarTypes)[entry.type];
+
 function rowOf(entry) {
   const row = document.createElement("tr");
   row.className = classOf(entry);
@@ -333,12 +382,14 @@ function rowOf(entry) {
     dateOf(entry),
     timeOf(entry),
     entry.kind,
-    lunar ? lunarTypes[lunarType(entry)] : solarTypes[entry.type],
+    nameOf(entry),
     entry.gamma.toFixed(3),
     lunar ? entry.umbralMagnitude.toFixed(3) : entry.type === "p" ? entry.magnitude.toFixed(3) : "",
     lunar ? durations(entry) : "",
     entry.deltaT.toFixed(1),
     entry.lunation.toFixed(1),
+    String(entry.saros),
+    placeOf(entry.latitude, entry.longitude),
   ];
   for (const text of cells) {
     const cell = document.createElement("td");
@@ -346,6 +397,15 @@ function rowOf(entry) {
     row.append(cell);
   }
   row.title = line(entry);
+  row.tabIndex = 0;
+  row.addEventListener("click", () => choose(entry));
+  row.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      choose(entry);
+    }
+  });
+  rows.set(entry, row);
   return row;
 }
 
@@ -410,29 +470,36 @@ function refuse(message) {
   refusal.textContent = message;
   refusal.hidden = false;
   status.textContent = "";
-  for (const element of [downloads, picture, table, more]) {
+  for (const element of [downloads, map, picture, table, more]) {
     element.hidden = true;
   }
 }
 
-// The next eclipses from today: this year's span and the years after it
-// until enough are found. Later, with the library's search from an instant:
-// nextSolarEclipse(jdUt) and nextLunarEclipse(jdUt), one step at a time.
+// The next eclipses from now of the classes shown, by the library's
+// searches: the solar and the lunar ones stepped through side by side, the
+// earlier taken each time. The files to download are those of the years from
+// this one to the last eclipse's.
 function nextFromToday(shown) {
-  const now = jdNow();
-  const first = new Date().getUTCFullYear();
-  let last = first;
-  let took = 0;
-  for (;;) {
-    const start = performance.now();
-    const both = canon(first, last);
-    took += performance.now() - start;
-    const next = inTimeOrder(both).filter((e) => jdUt(e) > now && shown.includes(classOf(e)));
-    if (next.length >= nextCount || last === canonLastYear) {
-      return { both, entries: next.slice(0, nextCount), first, last, took };
+  const start = performance.now();
+  let solar = shown.some((c) => c.startsWith("solar")) ? nextSolarEclipse(jdNow()) : null;
+  let lunar = shown.some((c) => c.startsWith("lunar")) ? nextLunarEclipse(jdNow()) : null;
+  const entries = [];
+  while (entries.length < nextCount && (solar !== null || lunar !== null)) {
+    const isSolar = lunar === null || (solar !== null && solar.jdUt < lunar.jdUt);
+    const entry = isSolar ? solar : lunar;
+    if (shown.includes(classOf(entry))) {
+      entries.push(entry);
     }
-    last = Math.min(canonLastYear, last + Math.max(4, 2 * (last - first + 1)));
+    if (isSolar) {
+      solar = nextSolarEclipse(entry.jdUt);
+    } else {
+      lunar = nextLunarEclipse(entry.jdUt);
+    }
   }
+  const took = performance.now() - start;
+  const first = new Date().getUTCFullYear();
+  const last = Math.max(first, entries.at(-1)?.year ?? first);
+  return { both: canon(first, last), entries, first, last, took };
 }
 
 function show(params) {
@@ -472,7 +539,9 @@ function show(params) {
   const kind = question.type === "all" ? "eclipse" : `${question.type} eclipse`;
   if (question.first === null) {
     const today = new Date().toISOString().slice(0, 10);
-    status.textContent = `The next ${count(entries.length, kind)} from today, ${today}. ${computed}.`;
+    status.textContent =
+      `The next ${count(entries.length, kind)} from today, ${today}, found in ${took.toFixed(1)} ms; ` +
+      `the files are those of ${first} to ${last}.`;
   } else {
     status.textContent =
       question.type === "all" ? `${computed}.` : `${computed}; ${count(entries.length, kind)}.`;
@@ -480,6 +549,7 @@ function show(params) {
   offerDownloads(both);
   showPicture(entries, shown);
   showTable(entries);
+  showMap(entries);
 }
 
 form.addEventListener("submit", (event) => {

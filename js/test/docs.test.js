@@ -17,7 +17,7 @@ test("the session of docs/javascript.md", () => {
     const file = join(folder, "session.mjs");
     writeFileSync(
       file,
-      script.replace('from "vantaris"', `from "${new URL("../lib/vantaris.js", import.meta.url)}"`),
+      script.replaceAll('from "vantaris"', `from "${new URL("../lib/vantaris.js", import.meta.url)}"`),
     );
     assert.equal(execFileSync(process.execPath, [file], { encoding: "utf8" }), printed);
   } finally {

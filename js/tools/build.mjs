@@ -5,10 +5,10 @@
 // libclang-rt-14-dev-wasm32).
 //
 // The module holds what the C++ library vantaris_api holds, as CMakeLists.txt
-// puts it together: the rooms timescale, lunar and text, the canon room's
-// records, and api/canon.cpp, with wasm/ over the public header. The rooms'
-// sources are read from their vantaris_room() lines, and each room is reached
-// through forwarding headers, as CMake makes them.
+// puts it together: the rooms timescale, lunar, text and geography, the canon
+// room's records, and api/canon.cpp, with wasm/ over the public header. The
+// rooms' sources are read from their vantaris_room() lines, and each room is
+// reached through forwarding headers, as CMake makes them.
 //
 //   node tools/build.mjs            (CLANG names the compiler; default clang-14, else clang)
 import { execFile } from "node:child_process";
@@ -24,7 +24,7 @@ const root = dirname(js);
 const build = join(js, "build");
 
 // The library's rooms, and the sources of each that it takes (null: all).
-const libraryRooms = { timescale: null, lunar: null, text: null, canon: ["records.cpp"] };
+const libraryRooms = { timescale: null, lunar: null, text: null, geography: null, canon: ["records.cpp"] };
 
 // The flags every object is built with. The arithmetic is exact as in every
 // other build: plain doubles, no contraction into fused multiply-adds.
@@ -75,6 +75,27 @@ async function forwardingHeaders(room) {
   return `-I${join(build, "rooms", room)}`;
 }
 
+// -D definitions of the project's version, as CMakeLists.txt gives them to
+// api/canon.cpp, which checks the header's against them. The package's
+// version is the same.
+async function projectVersion() {
+  const lists = await readFile(join(root, "CMakeLists.txt"), "utf8");
+  const found = lists.match(/^project\(vantaris VERSION (\d+)\.(\d+)\.(\d+)/m);
+  if (!found) {
+    throw new Error("build: CMakeLists.txt has no project(vantaris VERSION ...)");
+  }
+  const [, major, minor, patch] = found;
+  const { version } = JSON.parse(await readFile(join(js, "package.json"), "utf8"));
+  if (version !== `${major}.${minor}.${patch}`) {
+    throw new Error(`build: package.json's version ${version} is not the project's ${major}.${minor}.${patch}`);
+  }
+  return [
+    `-DVANTARIS_PROJECT_VERSION_MAJOR=${major}`,
+    `-DVANTARIS_PROJECT_VERSION_MINOR=${minor}`,
+    `-DVANTARIS_PROJECT_VERSION_PATCH=${patch}`,
+  ];
+}
+
 async function compiler() {
   for (const name of [process.env.CLANG, "clang-14", "clang"].filter(Boolean)) {
     try {
@@ -103,9 +124,9 @@ async function inParallel(jobs, width) {
   await Promise.all(running);
 }
 
-async function compile(clang, includes, source) {
+async function compile(clang, preprocessor, source) {
   const object = join(build, "objects", `${relative(root, source).replaceAll("/", "_")}.o`);
-  const { stderr } = await run(clang, [...flags, ...includes, "-c", source, "-o", object]);
+  const { stderr } = await run(clang, [...flags, ...preprocessor, "-c", source, "-o", object]);
   process.stderr.write(stderr);
   return object;
 }
@@ -114,10 +135,10 @@ async function main() {
   const clang = await compiler();
   await rm(build, { recursive: true, force: true });
   await mkdir(join(build, "objects"), { recursive: true });
-  const includes = [`-I${join(root, "include")}`, `-I${js}`];
+  const preprocessor = [...(await projectVersion()), `-I${join(root, "include")}`, `-I${js}`];
   const sources = [];
   for (const room of Object.keys(libraryRooms)) {
-    includes.push(await forwardingHeaders(room));
+    preprocessor.push(await forwardingHeaders(room));
     sources.push(...(await roomSources(room)));
   }
   sources.push(join(root, "api", "canon.cpp"));
@@ -130,7 +151,7 @@ async function main() {
   const objects = [];
   const width = Math.min(4, availableParallelism());
   await inParallel(
-    sources.map((source) => async () => objects.push(await compile(clang, includes, source))),
+    sources.map((source) => async () => objects.push(await compile(clang, preprocessor, source))),
     width,
   );
   objects.sort();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,8 +27,9 @@ using vantaris::lunar_canon_entry;
 using vantaris::solar_canon_entry;
 
 // A field of an entry in a row: its name in JavaScript, what the loader makes
-// of the double ('i' an integer, 'n' a number, 'b' a boolean, 'c' a letter),
-// and how it is read from an entry and, where line() needs it, set.
+// of the double ('i' an integer, 'n' a number, 'b' a boolean, 'c' a letter,
+// 'f' a number the entry computes, which line() does not take), and how it is
+// read from an entry and, where line() needs it, set.
 template <typename Entry>
 struct field {
   const char* name;
@@ -68,7 +70,7 @@ field<Entry> letter(const char* name) {
 // What an entry computes (a const member function): read, never set.
 template <typename Entry, auto function>
 field<Entry> computed(const char* name) {
-  return {name, 'n', [](const Entry& e) { return static_cast<double>((e.*function)()); }, nullptr};
+  return {name, 'f', [](const Entry& e) { return static_cast<double>((e.*function)()); }, nullptr};
 }
 
 // The fields both kinds begin with, in the header's order.
@@ -87,9 +89,10 @@ std::vector<field<Entry>> moment_fields() {
       number<Entry, &canon_entry::delta_t>("deltaT"),
       number<Entry, &canon_entry::lunation>("lunation"),
       number<Entry, &canon_entry::gamma>("gamma"),
-      // Later: integer<Entry, &canon_entry::saros>("saros"),
-      // computed<Entry, &canon_entry::jd_ut>("jdUt"),
-      // number<Entry, &canon_entry::latitude>("latitude"), and "longitude".
+      number<Entry, &canon_entry::latitude>("latitude"),
+      number<Entry, &canon_entry::longitude>("longitude"),
+      integer<Entry, &canon_entry::saros>("saros"),
+      computed<Entry, &canon_entry::jd_ut>("jdUt"),
   };
 }
 
@@ -108,7 +111,7 @@ const std::vector<field<lunar_canon_entry>>& lunar_fields() {
   static const std::vector<field<lunar_canon_entry>> fields = [] {
     using entry = lunar_canon_entry;
     std::vector<field<entry>> all = moment_fields<entry>();
-    // Later: letter<entry, &entry::type>("type"), 'N', 'P' or 'T'.
+    all.push_back(letter<entry, &entry::type>("type"));
     all.push_back(number<entry, &entry::penumbral_magnitude>("penumbralMagnitude"));
     all.push_back(number<entry, &entry::umbral_magnitude>("umbralMagnitude"));
     all.push_back(number<entry, &entry::penumbral_semiduration>("penumbralSemiduration"));
@@ -161,6 +164,12 @@ const result* keep(const std::vector<solar_canon_entry>& solar,
   return &last_result;
 }
 
+// A search keeps the entry it found, or none.
+template <typename Entry>
+std::vector<Entry> found(const std::optional<Entry>& entry) {
+  return entry ? std::vector<Entry>{*entry} : std::vector<Entry>{};
+}
+
 // One row that the loader writes for line(), and the line made from it.
 double entry_row[64];
 std::string last_line;
@@ -210,7 +219,25 @@ VANTARIS_EXPORT(vantaris_canon) const result* canon(int first_year, int last_yea
   const vantaris::eclipse_canon both = vantaris::canon(first_year, last_year);
   return keep(both.solar, both.lunar);
 }
-// Later, one each: next_solar_eclipse(jd_ut) keeps the entry found, or none.
+
+VANTARIS_EXPORT(vantaris_next_solar_eclipse) const result* next_solar_eclipse(double jd_ut) {
+  return keep(found(vantaris::next_solar_eclipse(jd_ut)), {});
+}
+VANTARIS_EXPORT(vantaris_previous_solar_eclipse)
+const result* previous_solar_eclipse(double jd_ut) {
+  return keep(found(vantaris::previous_solar_eclipse(jd_ut)), {});
+}
+VANTARIS_EXPORT(vantaris_next_lunar_eclipse) const result* next_lunar_eclipse(double jd_ut) {
+  return keep({}, found(vantaris::next_lunar_eclipse(jd_ut)));
+}
+VANTARIS_EXPORT(vantaris_previous_lunar_eclipse)
+const result* previous_lunar_eclipse(double jd_ut) {
+  return keep({}, found(vantaris::previous_lunar_eclipse(jd_ut)));
+}
+
+VANTARIS_EXPORT(vantaris_julian_day) double julian_day(int year, int month, int day, double hour) {
+  return vantaris::julian_day(year, month, day, hour);
+}
 
 VANTARIS_EXPORT(vantaris_entry_row) double* row_for_line() { return entry_row; }
 VANTARIS_EXPORT(vantaris_solar_line) const char* solar_line() {

@@ -1,8 +1,8 @@
 // The page in js/site (npm run build) opened in headless Chromium, served on
 // localhost, and checked against the package computed here in Node.js: the
-// table of 2024..2030, the full span's files in the page against the frozen
-// digests, a filter, the downloads byte for byte, a refused span with the
-// library's message, the next eclipses from today; no console error, no
+// table of 2024..2030, its map, the full span's files in the page against the
+// frozen digests, a filter, the downloads byte for byte, a refused span with
+// the library's message, the next eclipses from today; no console error, no
 // exception, nothing fetched from beyond the page's origin.
 //
 //   node --experimental-websocket tools/javascript/check_page.mjs SITE [--screenshot FILE.png]
@@ -80,6 +80,36 @@ const checks = {
       /^2024 to 2030: \d+ eclipses computed in \d+\.\d ms\.$/,
     );
     assert.ok((await page.evaluate(`document.querySelectorAll("#picture svg .marks > *").length`)) > 0);
+  },
+  async "the map of 2024..2030, and an eclipse chosen on it and in the table"() {
+    const both = vantaris.canon(2024, 2030);
+    const at = (e) => `translate(${(e.longitude * 10).toFixed(1)} ${(-e.latitude * 10).toFixed(1)})`;
+    assert.deepEqual(
+      (await page.evaluate(`[...document.querySelectorAll("#map svg.map:not(.detail) .marks > *")]
+        .map((mark) => mark.getAttribute("transform"))`)).sort(),
+      [...both.solar, ...both.lunar].map(at).sort(),
+    );
+    assert.ok((await page.evaluate(`document.querySelector("#map .land").getAttribute("d").length`)) > 10000);
+    const chosen = `({
+      text: document.querySelector("#map .chosen-text").textContent,
+      row: document.querySelector("#eclipses tr.chosen").cells[0].textContent,
+      seen: [...document.querySelectorAll("#map .seen > *, #map .detail > svg > .uncertainty")]
+        .map((shape) => shape.getAttribute("class")),
+    })`;
+    await page.evaluate(`[...document.querySelectorAll("#eclipses tbody tr")]
+      .find((row) => row.cells[0].textContent === "2024-04-08").click()`);
+    const solar = await page.evaluate(chosen);
+    assert.match(solar.text,
+      /^2024-04-08 solar eclipse \(total\): greatest eclipse at 25\.4° N, 104\.8° W,.* 1\.22° /);
+    assert.deepEqual([solar.row, solar.seen], ["2024-04-08", ["uncertainty", "uncertainty"]]);
+    const index = [...both.solar, ...both.lunar].sort((a, b) => a.lunation - b.lunation)
+      .findIndex((e) => e.year === 2025 && e.month === 3 && e.day === 14);
+    await page.evaluate(`document.querySelector('#map .marks > [data-index="${index}"]')
+      .dispatchEvent(new MouseEvent("click", { bubbles: true }))`);
+    const lunar = await page.evaluate(chosen);
+    assert.match(lunar.text,
+      /^2025-03-14 lunar eclipse \(total\): the Moon in the zenith at 2\.7° N, 102\.8° W/);
+    assert.deepEqual([lunar.row, lunar.seen], ["2025-03-14", ["hemisphere"]]);
   },
   async "the full span in the page gives the frozen canon files"() {
     const frozen = readFileSync(new URL("../../tests/data/frozen_canon.sha256", import.meta.url), "ascii");
@@ -160,6 +190,8 @@ try {
   }
   if (screenshot) {
     await open("?first=2024&last=2030");
+    await page.evaluate(`[...document.querySelectorAll("#eclipses tbody tr")]
+      .find((row) => row.cells[0].textContent === "2024-04-08").click()`);
     const { data } = await page.send("Page.captureScreenshot", { format: "png" });
     writeFileSync(screenshot, Buffer.from(data, "base64"));
     console.log(`page: screenshot in ${screenshot}`);
