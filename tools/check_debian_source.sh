@@ -53,17 +53,24 @@ build_path=$work/other-python/bin:$system_path
 export DEB_BUILD_OPTIONS="parallel=$(cores) ${DEB_BUILD_OPTIONS:-}"
 build=("$work/vantaris/tools/build_debian_source.sh" "$work/home/out")
 mkdir "$work/home"
+# failed_build: the build's log kept where this check leaves its output (the
+# scratch directory goes), then the check fails.
+failed_build() {
+  mkdir -p "$out"
+  cp "$work/home/out/build.log" "$out/build.log" 2>/dev/null && echo "the build log is kept as $out/build.log" >&2
+  exit 1
+}
 if [ "$(id -u)" -eq 0 ]; then
   chown -R 65534:65534 "$work/vantaris" "$work/home"
   who="user nobody (65534) without network"
   unshare --net setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env HOME="$work/home" PATH="$build_path" "${build[@]}" || exit 1
+    env HOME="$work/home" PATH="$build_path" "${build[@]}" || failed_build
 elif unshare --user --map-current-user --net true 2>/dev/null; then
   who="user $(id -un) without network"
-  unshare --user --map-current-user --net env PATH="$build_path" "${build[@]}" || exit 1
+  unshare --user --map-current-user --net env PATH="$build_path" "${build[@]}" || failed_build
 else
   who="user $(id -un) (unshare refused: with the network)"
-  PATH=$build_path "${build[@]}" || exit 1
+  PATH=$build_path "${build[@]}" || failed_build
 fi
 who+=", from $work (mode 755) with $("$work/other-python/bin/python3" -c 'import sys; print(sys.prefix)')/bin/python3 first on PATH"
 mkdir -p "$(dirname "$out")"

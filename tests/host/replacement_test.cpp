@@ -729,6 +729,11 @@ TEST(Replacement, OneFileUnderTwoCasesOnFusefatIsRefused) {
     ~unmount() { ::umount2(at.c_str(), MNT_DETACH); }
   } unmounted{mounted};
   write_file(mounted / "canon.txt", test::earlier_solar);
+  struct stat image_dir {}, mount_point {};
+  if (::stat(dir.path().c_str(), &image_dir) != 0 || ::stat(mounted.c_str(), &mount_point) != 0 ||
+      image_dir.st_dev == mount_point.st_dev || !fs::exists(mounted / "CANON.TXT")) {
+    GTEST_SKIP() << "fusefat started but mounted no FAT file system here (FUSE for this user?)";
+  }
   fs::create_symlink("../m/canon.txt", run_in / solar);
   fs::create_symlink("../m/CANON.TXT", run_in / lunar);
   const auto run = run_vantaris(run_in, test::short_span_answers);
