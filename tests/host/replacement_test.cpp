@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -493,9 +494,25 @@ TEST(Replacement, BlockDeviceIsNeverOpened) {
   EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "link to " + device->string()}}));
 }
 
+// Whether this process ignores a signal, as the run it starts then does from
+// its start (Debian's build runs the suite so with signal 32): read from
+// /proc, since the C library will not name 32 and 33.
+bool ignored_here(int signal) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigIgn:", 0) == 0 &&
+        ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A signal that ends a process, sent as a file is being placed (strace sends
 // it on entering the call), waits until both files are in place: the new pair
-// whole, nothing hidden left, and the run ends by that signal.
+// whole, nothing hidden left, and the run ends by that signal. A signal the
+// run was started ignoring it goes on ignoring: it ends with status 0.
 TEST(Replacement, SignalAtEachPlacementWaitsForThePair) {
   if (const std::string missing = strace_missing(); !missing.empty()) {
     GTEST_SKIP() << "signals at each placement: " << missing;
@@ -523,7 +540,7 @@ TEST(Replacement, SignalAtEachPlacementWaitsForThePair) {
             dir.path(),
             launch{.input = test::short_span_answers,
                    .through = through_strace("/dev/null", {"-e", "trace=" + call, "-e", inject})});
-        EXPECT_EQ(run.status, 128 + signal);
+        EXPECT_EQ(run.status, ignored_here(signal) ? 0 : 128 + signal);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(what_is_in(dir.path()), new_pair);
       }
@@ -729,7 +746,8 @@ TEST(Replacement, OneFileUnderTwoCasesOnFusefatIsRefused) {
     ~unmount() { ::umount2(at.c_str(), MNT_DETACH); }
   } unmounted{mounted};
   write_file(mounted / "canon.txt", test::earlier_solar);
-  struct stat image_dir {}, mount_point {};
+  struct stat image_dir {};
+  struct stat mount_point {};
   if (::stat(dir.path().c_str(), &image_dir) != 0 || ::stat(mounted.c_str(), &mount_point) != 0 ||
       image_dir.st_dev == mount_point.st_dev || !fs::exists(mounted / "CANON.TXT")) {
     GTEST_SKIP() << "fusefat started but mounted no FAT file system here (FUSE for this user?)";
