@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <type_traits>
 #include <utility>
@@ -10,14 +11,71 @@ namespace vantaris::host {
 
 namespace {
 
+// The longest name a directory takes: NAME_MAX; 255 UTF-16 units on Windows.
+constexpr std::size_t longest_name = 255;
+
+// The hidden files an interrupted run removes. A slot's name is filled, then
+// published by its directory, with interrupts deferred; the handler reads
+// only published ones.
+struct listed {
+  std::atomic<const directory*> where{nullptr};  // null: free
+  std::array<file_name::value_type, longest_name + 1> name{};
+};
+std::array<listed, 6> removals{};
+static_assert(std::atomic<const directory*>::is_always_lock_free);
+
+}  // namespace
+
+void remove_new_files() {
+  for (const listed& entry : removals) {
+    if (const directory* where = entry.where.load()) {
+      remove_listed(*where, entry.name.data());
+    }
+  }
+}
+
+removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
+  if (name.size() > longest_name) {
+    return;
+  }
+  const interrupts_deferred listing;
+  for (std::size_t i = 0; i < removals.size(); ++i) {
+    if (removals[i].where.load() == nullptr) {
+      std::copy(name.begin(), name.end(), removals[i].name.begin());
+      removals[i].name[name.size()] = 0;
+      removals[i].where.store(&where);
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+void removal_on_interrupt::drop() {
+  if (slot_ >= 0) {
+    const interrupts_deferred dropping;
+    removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
+  }
+}
+
+removal_on_interrupt::~removal_on_interrupt() { drop(); }
+
+removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
+    : slot_(std::exchange(other.slot_, -1)) {}
+
+removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
+  if (this != &other) {
+    drop();
+    slot_ = std::exchange(other.slot_, -1);
+  }
+  return *this;
+}
+
+namespace {
+
 constexpr std::size_t suffix_length = 6;
 
 // Tries at a free hidden name before giving up (EEXIST).
 constexpr int max_attempts = 100;
-
-std::error_code error_of(std::errc e) { return std::make_error_code(e); }
-
-bool is(std::error_code error, std::errc e) { return error == error_of(e); }
 
 // What a step left of the target's, where it is.
 failure left_at(failure::step what, const target& of, const hidden_name* at,
@@ -31,9 +89,8 @@ failure left_at(failure::step what, const target& of, const hidden_name* at,
 }  // namespace
 
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
-  // As much of the leaf as leaves the name within the longest a directory
-  // takes (NAME_MAX; 255 UTF-16 units on Windows), not cut inside a character.
-  constexpr std::size_t longest_name = 255;
+  // As much of the leaf as leaves the name within the longest, not cut
+  // inside a character.
   std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
   const auto continues = [](file_name::value_type c) {
     const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));

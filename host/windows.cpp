@@ -37,9 +37,6 @@ namespace fs = std::filesystem;
 // going away. Never destroyed: the handler may use it at exit.
 struct guard {
   CRITICAL_SECTION lock;
-  // The hidden files an interrupted run removes, each a whole name; empty: a
-  // free slot. A name keeps its room when dropped, for the next one.
-  std::array<std::wstring, 6> removals;
   guard() { InitializeCriticalSection(&lock); }
 };
 guard& interrupt_guard() {
@@ -134,8 +131,6 @@ std::error_code last_error() { return error_code_of(GetLastError()); }
 std::error_code done(BOOL succeeded) {
   return succeeded != FALSE ? std::error_code{} : last_error();
 }
-
-std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 
 // A handle as kept: none for INVALID_HANDLE_VALUE.
 HANDLE kept(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? no_handle : handle; }
@@ -563,13 +558,6 @@ std::error_code windows_file_system::identify(const directory& where, const file
   return error;
 }
 
-void drop_removal(int slot) {
-  if (slot >= 0) {
-    const interrupts_deferred dropping;
-    interrupt_guard().removals.at(static_cast<std::size_t>(slot)).clear();
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the interface
@@ -590,37 +578,8 @@ std::string shown_path(const fs::path& name) {
   return shown;
 }
 
-void remove_new_files() {
-  for (const std::wstring& name : interrupt_guard().removals) {
-    if (!name.empty()) {
-      DeleteFileW(name.c_str());
-    }
-  }
-}
-
-removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
-  const interrupts_deferred listing;
-  auto& removals = interrupt_guard().removals;
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].empty()) {
-      removals[i] = (where.name / name).native();
-      slot_ = static_cast<int>(i);
-      return;
-    }
-  }
-}
-
-removal_on_interrupt::~removal_on_interrupt() { drop_removal(slot_); }
-
-removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
-    : slot_(std::exchange(other.slot_, -1)) {}
-
-removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
-  if (this != &other) {
-    drop_removal(slot_);
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
+void remove_listed(const directory& where, const wchar_t* name) {
+  DeleteFileW((where.name / name).c_str());  // on the handler's thread, which may allocate
 }
 
 void fill_random(unsigned char* bytes, std::size_t size) {
