@@ -11,17 +11,11 @@
 #include "host/process.hpp"
 
 // Replacing a file whole, in stages, each a type: a target (the name opened),
-// a staged file (the new file, being written), a sealed file (written, named,
-// ready), a placement (in place, the earlier file kept aside until commit).
-// Holding one tells where the file is. Every step goes through a file_system,
-// so the same protocol runs on every host, and the tests can fail any step.
-//
-// The new file is made in the directory of the one it replaces, without a
-// name where the host can. Sealed, it has a hidden name, ".<leaf>.XXXXXX".
-// Placed, the earlier file is under a hidden name, by one exchange of the two
-// names, else a hard link, else a rename aside; a fallback that fails undoes
-// its own half-step. A special file (device, FIFO) is written in place, and
-// its placement does nothing.
+// a staged file (being written), a sealed file (written, under a hidden name
+// ".<leaf>.XXXXXX"), a placement (in place, the earlier file under a hidden
+// name until commit: by one exchange, else a hard link, else a rename aside,
+// a fallback that fails undoing its own half-step). Every step goes through a
+// file_system, the same on every host. A device or FIFO is written in place.
 namespace vantaris::host {
 
 // ".<leaf>.XXXXXX" beside a file, and the same as reached from the current
@@ -57,16 +51,12 @@ class target {
   bool replaces_earlier() const { return found_.kind == target_kind::regular; }
 
   // Whether both lead to one file that two canons would mix in: one regular
-  // file, one FIFO, or one name not made yet. Two names for one character
-  // device (/dev/null, a terminal) do not. Two regular files whose names in
-  // one directory differ only in case are taken for one when they have one
-  // size and modification time: a file system that folds case may give
-  // each name an identity of its own.
+  // file, one FIFO, or one name not made yet; not one character device. Names
+  // in one directory one but for case, of one size and time, are one file.
   bool same_file_as(const target& other) const;
 
-  // Whether the name, empty when opened, now leads to the file that other's
-  // leads to: one file under two names that the file system takes for one
-  // (a file system that ignores case).
+  // Whether the name, empty when opened, now leads to other's file (a file
+  // system that ignores case).
   bool now_same_file_as(const target& other) const;
 
  private:

@@ -30,11 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One lock keeps the run's thread and the control handler apart: the handler
-// runs on a thread of its own, takes the lock and never gives it back. While
-// interrupts_deferred holds it (it is recursive), the handler waits; a name
-// is listed and dropped under it, so the handler never reads one that is
-// going away. Never destroyed: the handler may use it at exit.
+// The lock of interrupts_deferred (recursive), which the control handler, on
+// a thread of its own, takes and never gives back. Never destroyed: the
+// handler may use it at exit.
 struct guard {
   CRITICAL_SECTION lock;
   guard() { InitializeCriticalSection(&lock); }
@@ -44,14 +42,10 @@ guard& interrupt_guard() {
   return shared;
 }
 
-// Ctrl-C, Ctrl-Break, the console closed, logoff or shutdown: every event that
-// ends the process. Removes the listed files, then ends the process at once
-// with the status of the system's own handling (STATUS_CONTROL_C_EXIT), as a
-// signal's default action would: no exit handlers run, whose locks the
-// interrupted run may hold (under wine, ExitProcess waits for them forever).
-// The new files are opened with FILE_SHARE_DELETE, so they go even while the
-// run still writes to them; one still marked for deletion goes when the
-// process ends and its handles close.
+// Every control event that ends the process: removes the listed files (open
+// with FILE_SHARE_DELETE, so they go while written), then ends it at once with
+// STATUS_CONTROL_C_EXIT, running no exit handlers, whose locks the run may
+// hold (under wine, ExitProcess waits for them forever).
 BOOL WINAPI remove_and_end(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -69,9 +63,8 @@ BOOL WINAPI remove_and_end(DWORD event) {
   return TRUE;
 }
 
-// The errno value of a Win32 error, where the C library has a text that says
-// the same; 0 where it has none. An operation the system or the file system
-// lacks is ENOSYS, which the replacement takes as a call to do without.
+// The errno value of a Win32 error whose C library text says the same, else
+// 0. An operation the system lacks is ENOSYS: the replacement does without.
 int errno_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -209,10 +202,8 @@ file_identity identity_of_pipe(HANDLE pipe) {
   return {~std::uint64_t{0}, hash};
 }
 
-// Opens a directory to be held while the run lasts: without sharing delete,
-// so that nothing renames or removes it meanwhile (as Windows holds a
-// process's current directory), and only to pass through it. Where another
-// program already has it open to delete it, it is held as it can be.
+// Holds a directory for the run, without sharing delete, so that it is not
+// renamed or removed meanwhile; shared where another program has it to delete.
 HANDLE hold_directory(const wchar_t* name) {
   constexpr DWORD access = FILE_TRAVERSE | SYNCHRONIZE;
   HANDLE directory = kept(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -432,19 +423,16 @@ std::error_code windows_file_system::make_file(const found_target& target, const
   if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
     return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
   }
-  // CREATE_NEW is the exclusive create. FILE_SHARE_DELETE lets the control
-  // handler remove the file while it is open; DELETE lets it be marked. A
-  // replaced file's attributes, access control list and creation time pass
-  // to the new one in ReplaceFileW.
+  // CREATE_NEW: exclusive. FILE_SHARE_DELETE: the control handler may remove
+  // it while open; DELETE: it may be marked. ReplaceFileW passes the rest on.
   const wchar_t* name = whole(0, target.where, hidden);
   file = kept(CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file == no_handle) {
     return last_error();
   }
-  // Deleted when its handle closes until it is named: a process killed
-  // outright (taskkill /f) leaves nothing. Where the file system cannot mark
-  // it, the hidden name stays, which an interrupt removes.
+  // Deleted when closed until named, so that taskkill /f leaves nothing;
+  // where it cannot be marked, it has its hidden name.
   named = true;
   for (unnamed_file& entry : unnamed_) {
     if (entry.file == no_handle) {
@@ -596,14 +584,8 @@ void fill_random(unsigned char* bytes, std::size_t size) {
 }
 
 void prepare_process() {
-  // A standard handle that is missing or invalid needs nothing: the C library
-  // keeps descriptors 0 to 2 for its streams whatever they hold (with no
-  // handle, or -2 under wine and the UCRT), so no canon file can take one, and
-  // reading or writing such a stream fails with EBADF.
-  //
-  // A process started with Ctrl-C ignored keeps ignoring it: the system then
-  // hands Ctrl-C to no handler. There are no SIGPIPE and SIGXFSZ to ignore: a
-  // write to a closed pipe simply fails.
+  // Missing standard handles need nothing (the C library keeps descriptors 0
+  // to 2); Ctrl-C ignored at start stays so, the system handing it to no one.
   interrupt_guard();
   SetConsoleCtrlHandler(remove_and_end, TRUE);
 }
@@ -613,8 +595,7 @@ interrupts_deferred::interrupts_deferred() { EnterCriticalSection(&interrupt_gua
 interrupts_deferred::~interrupts_deferred() { LeaveCriticalSection(&interrupt_guard().lock); }
 
 std::error_code wait_for_input(std::FILE* /*in*/) {
-  // Reads of a console or a pipe block here and never give EAGAIN; should one
-  // ever, a short pause keeps the retry from spinning.
+  // Reads block here and never give EAGAIN; should one, the retry won't spin.
   Sleep(10);
   return {};
 }
