@@ -73,6 +73,13 @@ struct found_target {
   std::int64_t modified = 0;  // in the host's units
 };
 
+// How make_file made a new file.
+enum class made_as : std::uint8_t {
+  named,       // at its hidden name
+  until_kept,  // at its hidden name, gone when closed or the process killed until name_file
+  unnamed,     // without a name (Linux's O_TMPFILE), gone likewise until name_file names it
+};
+
 // How rename treats a file at the new name.
 enum class at_destination : std::uint8_t {
   replace,  // replaced
@@ -91,22 +98,17 @@ class file_system {
   // Makes the new file for target: for a fresh or regular one, in its
   // directory, created exclusively as hidden (EEXIST: taken), with the
   // earlier file's attributes; for a FIFO without a reader, its writer
-  // (waiting for one), checked to be the FIFO opened. named false, on every
-  // host, means that the file goes when it is closed or the process killed
-  // until name_file keeps it: made without a name (Linux's O_TMPFILE), or
-  // at hidden and marked to be deleted (Windows).
+  // (waiting for one), checked to be the FIFO opened.
   virtual std::error_code make_file(const found_target& target, const file_name& hidden,
-                                    native_handle& file, bool& named) = 0;
+                                    native_handle& file, made_as& made) = 0;
 
   virtual std::error_code write(native_handle file, const char* data, std::size_t size) = 0;
 
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;
 
-  // Keeps a file made with named false under name in where (EEXIST: taken):
-  // it is given the name (Linux), or its mark cleared and, where name is
-  // not the one it was made at, moved there (Windows). The replacement asks
-  // first for the hidden name the file was made for.
+  // Keeps a file made unnamed or until_kept under name in where, where it
+  // lasts: gives it the name (EEXIST: taken), or clears its mark (Windows).
   virtual std::error_code name_file(native_handle file, const directory& where,
                                     const file_name& name) = 0;
 

@@ -378,7 +378,7 @@ class posix_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, bool& named) override;
+                            native_handle& file, made_as& how) override;
   std::error_code write(native_handle file, const char* data, std::size_t size) override;
   std::error_code sync(native_handle file) override { return checked(::fsync(file)); }
   std::error_code name_file(native_handle file, const directory& where,
@@ -509,7 +509,7 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
 }
 
 std::error_code posix_file_system::make_file(const found_target& target, const file_name& hidden,
-                                             native_handle& file, bool& named) {
+                                             native_handle& file, made_as& how) {
   const int directory = target.where.handle;
   if (target.kind == target_kind::fifo) {
     const int fd =
@@ -523,18 +523,18 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
       return make_error_code(file_errc::replaced_meanwhile);
     }
     file = fd;
-    named = true;
+    how = made_as::named;
     return {};
   }
   int fd = -1;
-  named = true;
+  how = made_as::named;
 #ifdef VANTARIS_LINUX_EXTRAS
   // A file without a name, of which a killed process leaves nothing. It can
   // be given one later only through /proc, so it is used where that is there.
   fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) {
     if (::access(self_link(fd).data(), F_OK) == 0) {
-      named = false;
+      how = made_as::unnamed;
     } else {
       ::close(fd);
       fd = -1;
@@ -552,7 +552,7 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
   }
   const auto undo = [&](std::error_code error) {
     ::close(fd);
-    if (named) {
+    if (how == made_as::named) {
       ::unlinkat(directory, hidden.c_str(), 0);
     }
     return error;

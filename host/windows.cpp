@@ -3,7 +3,7 @@
 // the C library's texts where there is one. Win32 has no calls relative to a
 // directory: each file is named whole, in a directory held open so that it
 // cannot be renamed or removed while the run lasts. A new file is deleted
-// when closed until it is named, and ReplaceFileW moves the earlier one aside
+// when closed until it is kept, and ReplaceFileW moves the earlier one aside
 // under a hidden name as it puts the new one in place.
 
 #define WIN32_LEAN_AND_MEAN
@@ -258,7 +258,7 @@ class windows_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, bool& named) override;
+                            native_handle& file, made_as& made) override;
   std::error_code write(native_handle file, const char* data, std::size_t size) override;
   std::error_code sync(native_handle file) override {
     // Windows cannot flush a directory; MoveFileExW writes its renames through.
@@ -266,7 +266,7 @@ class windows_file_system final : public file_system {
   }
   std::error_code name_file(native_handle file, const directory& where,
                             const file_name& name) override;
-  std::error_code close(native_handle file) override;
+  std::error_code close(native_handle file) override { return done(CloseHandle(file)); }
   std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
                            const file_name& spare, bool& earlier_at_spare) override;
   std::error_code link(const directory& where, const file_name& from,
@@ -287,16 +287,6 @@ class windows_file_system final : public file_system {
                            file_identity& identity) override;
 
  private:
-  // A new file made without a name: one marked to be deleted when its handle
-  // closes, under the hidden name it was made with, which an interrupt
-  // removes too rather than wait for the process's handles to close.
-  struct unnamed_file {
-    HANDLE file = no_handle;  // none: a free entry
-    std::wstring name;        // whole
-    removal_on_interrupt removal;
-  };
-  std::array<unnamed_file, 2> unnamed_;
-
   // where's name / name in buffer i (0 to 2), which open_target gives room
   // enough, so that no step of a placement allocates.
   const wchar_t* whole(std::size_t i, const directory& where, const file_name& name) {
@@ -419,32 +409,20 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
 }
 
 std::error_code windows_file_system::make_file(const found_target& target, const file_name& hidden,
-                                               native_handle& file, bool& named) {
+                                               native_handle& file, made_as& made) {
   if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
     return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
   }
   // CREATE_NEW: exclusive. FILE_SHARE_DELETE: the control handler may remove
   // it while open; DELETE: it may be marked. ReplaceFileW passes the rest on.
-  const wchar_t* name = whole(0, target.where, hidden);
-  file = kept(CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  file = kept(CreateFileW(whole(0, target.where, hidden), GENERIC_WRITE | DELETE,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file == no_handle) {
     return last_error();
   }
-  // Deleted when closed until named, so that taskkill /f leaves nothing;
-  // where it cannot be marked, it has its hidden name.
-  named = true;
-  for (unnamed_file& entry : unnamed_) {
-    if (entry.file == no_handle) {
-      entry.name = name;
-      if (mark_for_deletion(file, true)) {
-        named = false;
-        entry.file = file;
-        entry.removal = removal_on_interrupt(target.where, hidden);
-      }
-      break;
-    }
-  }
+  // Deleted when closed until kept, so that taskkill /f leaves nothing.
+  made = mark_for_deletion(file, true) ? made_as::until_kept : made_as::named;
   return {};
 }
 
@@ -466,40 +444,10 @@ std::error_code windows_file_system::write(native_handle file, const char* data,
   return {};
 }
 
-// Clears the mark, and moves the file to name where that is not the name it
-// was made with. A file whose mark was cleared and that still has no name
-// goes by name when closed.
-std::error_code windows_file_system::name_file(native_handle file, const directory& where,
-                                               const file_name& name) {
-  for (unnamed_file& entry : unnamed_) {
-    if (entry.file != file) {
-      continue;
-    }
-    if (!mark_for_deletion(file, false)) {
-      return last_error();
-    }
-    const wchar_t* wanted = whole(0, where, name);
-    if (entry.name != wanted &&
-        MoveFileExW(entry.name.c_str(), wanted, MOVEFILE_WRITE_THROUGH) == FALSE) {
-      return last_error();  // EEXIST: taken
-    }
-    entry.file = no_handle;
-    entry.removal = removal_on_interrupt{};  // listed under its name by the caller
-    return {};
-  }
-  return error_of(std::errc::invalid_argument);  // made with a name
-}
-
-std::error_code windows_file_system::close(native_handle file) {
-  const std::error_code error = done(CloseHandle(file));
-  for (unnamed_file& entry : unnamed_) {
-    if (entry.file == file) {
-      DeleteFileW(entry.name.c_str());  // gone already, unless its mark was cleared
-      entry.file = no_handle;
-      entry.removal = removal_on_interrupt{};
-    }
-  }
-  return error;
+// The file is at name already: its mark is cleared.
+std::error_code windows_file_system::name_file(native_handle file, const directory& /*where*/,
+                                               const file_name& /*name*/) {
+  return mark_for_deletion(file, false) ? std::error_code{} : last_error();
 }
 
 std::error_code windows_file_system::exchange(const directory& where, const file_name& staged,
