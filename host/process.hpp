@@ -17,7 +17,7 @@ namespace vantaris::host {
 // the three whatever their handles are). SIGPIPE and SIGXFSZ are ignored: such
 // a write fails, and is reported. Every other signal whose default is to end
 // the process, unless ignored at start, removes the files listed by
-// removal_on_interrupt and ends it by the same signal; on Windows every
+// removal_on_interrupt (replacement.hpp) and ends it by the same signal; on Windows every
 // console control event that ends it does so with STATUS_CONTROL_C_EXIT.
 void prepare_process();
 
@@ -35,25 +35,6 @@ class interrupts_deferred {
   ~interrupts_deferred();
   interrupts_deferred(const interrupts_deferred&) = delete;
   interrupts_deferred& operator=(const interrupts_deferred&) = delete;
-};
-
-// removal_on_interrupt: while it lives, an interrupt removes the file name in
-// where before the process ends. A few at a time (the two canons' new files
-// and backups); beyond them, none. The list is the replacement's, the same on
-// every host (replacement.cpp).
-class removal_on_interrupt {
- public:
-  removal_on_interrupt() = default;
-  removal_on_interrupt(const directory& where, const file_name& name);
-  ~removal_on_interrupt();
-  removal_on_interrupt(removal_on_interrupt&& other) noexcept;
-  removal_on_interrupt& operator=(removal_on_interrupt&& other) noexcept;
-  removal_on_interrupt(const removal_on_interrupt&) = delete;
-  removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;
-
- private:
-  void drop();
-  int slot_ = -1;  // in the list; -1: none
 };
 
 // remove_listed: removes name in where for remove_new_files; safe in a

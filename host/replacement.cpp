@@ -34,7 +34,7 @@ void remove_new_files() {
   }
 }
 
-removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
+void removal_on_interrupt::list(const directory& where, const file_name& name) {
   if (name.size() > longest_name) {
     return;
   }
@@ -55,19 +55,6 @@ void removal_on_interrupt::drop() {
     const interrupts_deferred dropping;
     removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
   }
-}
-
-removal_on_interrupt::~removal_on_interrupt() { drop(); }
-
-removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
-    : slot_(std::exchange(other.slot_, -1)) {}
-
-removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
-  if (this != &other) {
-    drop();
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
 }
 
 namespace {
@@ -307,7 +294,7 @@ std::error_code new_file::make(target& where, std::optional<new_file>& made) {
 new_file::new_file(target& where, stage at, native_handle file, hidden_name&& hidden)
     : target_(where), stage_(at), file_(file), hidden_(std::move(hidden)) {
   if (at == stage::until_kept || at == stage::named) {
-    removal_ = removal_on_interrupt(where.found_.where, hidden_.name());
+    removal_.list(where.found_.where, hidden_.name());
   }
 }
 
@@ -346,7 +333,7 @@ std::error_code new_file::name_hidden() {
     return error;  // still gone when closed: discard() closes it
   }
   if (stage_ == stage::unnamed) {
-    removal_ = removal_on_interrupt(target_.found_.where, hidden_.name());
+    removal_.list(target_.found_.where, hidden_.name());
   }
   stage_ = stage::named;
   return {};
@@ -379,7 +366,7 @@ std::error_code new_file::place(leftovers& left) {
   }
   std::error_code twin;
   const auto placed = [&](const hidden_name* backup) {
-    removal_ = removal_on_interrupt{};  // hidden_ no longer the new file's name
+    removal_.drop();  // hidden_ no longer the new file's name
     twin_ = twin;
     backup_ = backup;
     stage_ = stage::placed;
@@ -387,7 +374,7 @@ std::error_code new_file::place(leftovers& left) {
   };
   // The new file gone under what went back, or left at the name: nothing to remove.
   const auto gone = [&] {
-    removal_ = removal_on_interrupt{};
+    removal_.drop();
     stage_ = stage::settled;
   };
 
@@ -550,7 +537,7 @@ void new_file::discard(leftovers& left) {
     case stage::unnamed:
     case stage::until_kept:
       target_.files_.close(std::exchange(file_, no_handle));  // gone with this
-      removal_ = removal_on_interrupt{};
+      removal_.drop();
       break;
     case stage::named:
       target_.files_.close(std::exchange(file_, no_handle));
@@ -570,7 +557,7 @@ void new_file::remove_hidden(leftovers& left) {
   if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_.name())) {
     left.add(left_at(failure::step::hidden_left, target_, &hidden_, error));
   } else {
-    removal_ = removal_on_interrupt{};
+    removal_.drop();
   }
 }
 

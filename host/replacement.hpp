@@ -35,6 +35,22 @@ class hidden_name {
 
 class new_file;
 
+// removal_on_interrupt: while a name is listed in it, an interrupt removes
+// that file before the process ends. A few at a time (the two canons' new
+// files); beyond them, none.
+class removal_on_interrupt {
+ public:
+  removal_on_interrupt() = default;
+  ~removal_on_interrupt() { drop(); }
+  removal_on_interrupt(const removal_on_interrupt&) = delete;
+  removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;
+  void list(const directory& where, const file_name& name);
+  void drop();
+
+ private:
+  int slot_ = -1;  // in the list; -1: none
+};
+
 // target: what a name leads to, opened once (file_system::open_target).
 class target {
  public:
