@@ -38,7 +38,7 @@ class canon_file final : public canon_sink {
   // Writes out the buffer, and to the disk when durable. False when this or
   // any earlier write failed.
   bool flush(bool durable);
-  // Gives the complete file its hidden name, where it has none yet.
+  // Keeps the complete file under its hidden name past its close.
   bool name_hidden();
   // Closes the complete file under its hidden name.
   bool seal();
