@@ -18,7 +18,7 @@ bool canon_file::same_file_as(const canon_file& other) const {
 }
 
 bool canon_file::create() {
-  if (const std::error_code error = host::staged_file::make(*target_, staged_)) {
+  if (const std::error_code error = host::new_file::make(*target_, new_)) {
     return fail(error);
   }
   // malloc, not new: even a nothrow new throws (and catches) inside, and
@@ -57,7 +57,7 @@ bool canon_file::flush(bool durable) {
     used_ = 0;
   }
   if (!error_ && durable) {
-    if (const std::error_code error = staged_->sync()) {
+    if (const std::error_code error = new_->sync()) {
       fail(error);
     }
   }
@@ -65,21 +65,17 @@ bool canon_file::flush(bool durable) {
 }
 
 bool canon_file::name_hidden() {
-  const std::error_code error = staged_->name_hidden();
+  const std::error_code error = new_->name_hidden();
   return !error || fail(error);
 }
 
 bool canon_file::seal() {
-  const std::error_code error = staged_->seal(sealed_);
-  if (error) {
-    return fail(error);
-  }
-  staged_.reset();
-  return true;
+  const std::error_code error = new_->seal();
+  return !error || fail(error);
 }
 
 bool canon_file::place(host::leftovers& left) {
-  const std::error_code error = host::placement::place(*sealed_, placed_, left);
+  const std::error_code error = new_->place(left);
   return !error || fail(error);
 }
 
@@ -87,29 +83,20 @@ bool canon_file::now_same_file_as(const canon_file& other) const {
   return target_->now_same_file_as(*other.target_);
 }
 
-void canon_file::undo(host::leftovers& left) {
-  placed_->undo(left);
-  placed_.reset();
-}
+void canon_file::undo(host::leftovers& left) { new_->undo(left); }
 
-void canon_file::commit(host::leftovers& left) { placed_->commit(left); }
+void canon_file::commit(host::leftovers& left) { new_->commit(left); }
 
-void canon_file::sync_directory() { placed_->sync_directory(); }
+void canon_file::sync_directory() { new_->sync_directory(); }
 
 void canon_file::discard(host::leftovers& left) {
-  if (placed_) {
-    return;
-  }
-  if (staged_) {
-    staged_->discard(left);
-  }
-  if (sealed_) {
-    sealed_->discard(left);
+  if (new_) {
+    new_->discard(left);
   }
 }
 
 bool canon_file::write_out(const char* data, std::size_t size) {
-  const std::error_code error = staged_->write(data, size);
+  const std::error_code error = new_->write(data, size);
   return !error || fail(error);
 }
 

@@ -13,9 +13,8 @@
 
 namespace vantaris {
 
-// One canon file on disk, written through a buffer, in the stages of
-// host/replacement.hpp: its target, the staged new file, the sealed one, its
-// placement. An earlier regular file is replaced only by a complete new one, a
+// One canon file on disk, written through a buffer: its target and its new
+// file (host/replacement.hpp). An earlier regular file is replaced only by a complete new one, a
 // device or FIFO is written in place, a directory is refused. Written in
 // binary, so that the CR LF of the lines reaches the file unchanged on every
 // host. The first failure is kept and reported, so that a lost canon is
@@ -39,7 +38,7 @@ class canon_file final : public canon_sink {
   // Writes out the buffer, and to the disk when durable. False when this or
   // any earlier write failed.
   bool flush(bool durable);
-  // Gives the complete file its hidden name, where it has none yet.
+  // Keeps the complete file under its hidden name past its close.
   bool name_hidden();
   // Closes the complete file under its hidden name.
   bool seal();
@@ -70,11 +69,8 @@ class canon_file final : public canon_sink {
 
   host::file_system& files_;
   const char* name_;
-  // The stages, in the order they come; each refers to the one before.
   std::optional<host::target> target_;
-  std::optional<host::staged_file> staged_;
-  std::optional<host::sealed_file> sealed_;
-  std::optional<host::placement> placed_;
+  std::optional<host::new_file> new_;  // of target_
   struct release {
     void operator()(char* buffer) const { std::free(buffer); }
   };

@@ -8,6 +8,9 @@
 // windows.cpp) and the replacement built on them (replacement.cpp).
 namespace vantaris::host {
 
+inline std::error_code error_of(std::errc e) { return std::make_error_code(e); }
+inline bool is(std::error_code error, std::errc e) { return error == error_of(e); }
+
 // Whether an error says that the host or the file system lacks an operation
 // (EINVAL, ENOSYS, EOPNOTSUPP and their kin), rather than that it failed.
 bool unsupported(std::error_code error);

@@ -8,11 +8,10 @@
 
 #include "host/file_errors.hpp"
 
-// The file primitives the replacement of a canon is built from (replacement.hpp),
-// one implementation for each host (posix.cpp, windows.cpp). Each does one
-// thing, checks what it did, and returns the reason it failed, or no error;
-// none of them decides what a failure means for the canon. Tests put a
-// file_system of their own between the two, to fail any call at will.
+// The file primitives the replacement (replacement.hpp) is built from, one
+// implementation per host (posix.cpp, windows.cpp). Each does one thing and
+// returns why it failed; none decides what that means for the canon. Tests
+// put a file_system of their own between the two, to fail any call.
 namespace vantaris::host {
 
 // An open file or directory: a descriptor on POSIX, a HANDLE on Windows.
@@ -35,9 +34,8 @@ struct file_identity {
   friend bool operator==(const file_identity&, const file_identity&) = default;
 };
 
-// What a new file takes over from the earlier one it replaces: its
-// permission bits (read, write, execute; never setuid, setgid or sticky) and,
-// where the run may give them, its owner and group. Windows: its attributes.
+// What a new file takes over from the earlier one: its permission bits (never
+// setuid, setgid or sticky) and, where the run may give them, owner and group.
 struct file_attributes {
   std::uint32_t mode = 0;   // POSIX: & 0777; Windows: the attributes a canon keeps
   std::uint32_t owner = 0;  // POSIX user and group ids
@@ -69,11 +67,17 @@ struct found_target {
   // Regular: held, so that its identity cannot pass to another file meanwhile.
   native_handle file = no_handle;
   file_attributes attributes;  // regular
-  // Regular: what tells one file under two names where the file system
-  // gives each name an identity of its own (a FUSE file system that folds
-  // case numbers each name it is asked for).
+  // Regular: what tells one file under two names where each name has an
+  // identity of its own (a FUSE file system that folds case).
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // in the host's units
+};
+
+// How make_file made a new file.
+enum class made_as : std::uint8_t {
+  named,       // at its hidden name
+  until_kept,  // at its hidden name, gone when closed or the process killed until name_file
+  unnamed,     // without a name (Linux's O_TMPFILE), gone likewise until name_file names it
 };
 
 // How rename treats a file at the new name.
@@ -86,31 +90,25 @@ class file_system {
  public:
   virtual ~file_system() = default;
 
-  // Opens name once, following its links as the kernel would, and says what
-  // it leads to. A link in a sticky world-writable directory is followed only
-  // when it belongs to the caller or to the directory's owner. A directory,
-  // a block device and a file that may not be written are refused.
+  // Opens name once, its links followed (in a sticky world-writable directory
+  // only the caller's or the directory owner's), and says what it leads to. A
+  // directory, a block device and a file that may not be written are refused.
   virtual std::error_code open_target(const char* name, found_target& found) = 0;
 
   // Makes the new file for target: for a fresh or regular one, in its
   // directory, created exclusively as hidden (EEXIST: taken), with the
   // earlier file's attributes; for a FIFO without a reader, its writer
-  // (waiting for one), checked to be the FIFO opened. named false, on every
-  // host, means that the file goes when it is closed or the process killed
-  // until name_file keeps it: made without a name (Linux's O_TMPFILE), or
-  // at hidden and marked to be deleted (Windows).
+  // (waiting for one), checked to be the FIFO opened.
   virtual std::error_code make_file(const found_target& target, const file_name& hidden,
-                                    native_handle& file, bool& named) = 0;
+                                    native_handle& file, made_as& made) = 0;
 
   virtual std::error_code write(native_handle file, const char* data, std::size_t size) = 0;
 
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;
 
-  // Keeps a file made with named false under name in where (EEXIST: taken):
-  // it is given the name (Linux), or its mark cleared and, where name is
-  // not the one it was made at, moved there (Windows). The replacement asks
-  // first for the hidden name the file was made for.
+  // Keeps a file made unnamed or until_kept under name in where, where it
+  // lasts: gives it the name (EEXIST: taken), or clears its mark (Windows).
   virtual std::error_code name_file(native_handle file, const directory& where,
                                     const file_name& name) = 0;
 

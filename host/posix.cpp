@@ -14,9 +14,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -47,25 +45,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
-std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 // The outcome of a call that returns 0 on success and -1 with errno set.
 std::error_code checked(int result) { return result == 0 ? std::error_code{} : last_error(); }
 
 // ---------------------------------------------------------------- signals
 
-// The hidden files an interrupted run removes, each a name in a directory
-// held open. A slot is filled, then published by its directory; the handler
-// reads only published ones. Both happen with interrupts deferred.
-struct removal {
-  std::atomic<int> directory{-1};  // -1: free
-  std::array<char, NAME_MAX + 1> name{};
-};
-std::array<removal, 6> removals{};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// The signals that end a run and that the run cleans up after: those whose
-// default is to end the process, less those a fault raises (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT), which end it as they are, and
+// The signals whose default ends the process, less those a fault raises and
 // SIGPIPE and SIGXFSZ, which are ignored.
 std::vector<int> ending_signals() {
   std::vector<int> signals = {
@@ -100,9 +85,8 @@ std::vector<int> ending_signals() {
   return signals;
 }
 
-// Removes the listed files, then ends the process by the same signal:
-// SA_RESETHAND has put back the default action, and the signal raised here
-// stays pending until the handler returns, since it is blocked meanwhile.
+// Removes the listed files, then ends the process by the same signal, whose
+// default action SA_RESETHAND put back; it comes when the handler returns.
 extern "C" void remove_and_end(int signal) {
   const int saved_errno = errno;
   remove_new_files();
@@ -115,9 +99,7 @@ void hold_closed_standard_descriptors() {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
       continue;  // open
     }
-    // The lower descriptors are open by now, so open() returns fd itself.
-    // Read-only: input then ends at once, and writing to output or error
-    // still fails with EBADF, as it does when they are closed.
+    // The lower ones are open by now, so open() gives fd itself.
     const int held = ::open("/dev/null", O_RDONLY);
     if (held >= 0 && held != fd) {
       ::dup2(held, fd);
@@ -133,9 +115,8 @@ int deferral_depth = 0;  // interrupts_deferred objects alive
 
 constexpr int max_links = 40;  // as the system counts a loop
 
-// Whether a link may be followed: in a sticky directory that everyone may
-// write, only one that belongs to the caller or to the directory's owner, as
-// Linux's protected_symlinks has it, whatever that is set to.
+// Whether a link may be followed: in a sticky world-writable directory only
+// the caller's or the directory owner's (protected_symlinks, always).
 std::error_code may_follow(int directory, const struct stat& link) {
   struct stat held {};
   if (::fstat(directory, &held) != 0) {
@@ -177,12 +158,9 @@ int open_directory(int at, const char* name) {
   return fd;
 }
 
-// Where a name leads: its directory, held open, and its last component
-// there, no link in it. The walk goes one component at a time, each through
-// the directory before it and examined without following; a link is followed
-// only when may_follow allows it, by reading it and walking on from its
-// directory. So every link followed is one the caller may trust, and what is
-// decided is decided from what was opened.
+// Where a name leads: its directory, held open, and its last component. The
+// walk takes one component at a time through the directory before it, never
+// following; a link may_follow allows is read and walked on from there.
 struct location {
   int directory = -1;       // owned by the caller on success
   fs::path directory_name;  // as reached from the current directory
@@ -358,13 +336,10 @@ std::array<char, 32> self_link(int fd) {
   std::snprintf(link.data(), link.size(), "/proc/self/fd/%d", fd);
   return link;
 }
-#endif
 
-#ifdef VANTARIS_LINUX_EXTRAS
 // The earlier file's access ACL and user attributes, on the new file. An ACL
-// that cannot pass fails the make: without it the permission bits would give
-// the owning group what the ACL's mask gave, wider than before. A user
-// attribute that cannot is left; security labels are the directory's.
+// that cannot pass fails the make (the mode bits alone give the group more);
+// a user attribute that cannot is left.
 std::error_code keep_extended_attributes(int earlier, int made) {
   std::string names;
   ssize_t size = 0;
@@ -403,7 +378,7 @@ class posix_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, bool& named) override;
+                            native_handle& file, made_as& how) override;
   std::error_code write(native_handle file, const char* data, std::size_t size) override;
   std::error_code sync(native_handle file) override { return checked(::fsync(file)); }
   std::error_code name_file(native_handle file, const directory& where,
@@ -534,7 +509,7 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
 }
 
 std::error_code posix_file_system::make_file(const found_target& target, const file_name& hidden,
-                                             native_handle& file, bool& named) {
+                                             native_handle& file, made_as& how) {
   const int directory = target.where.handle;
   if (target.kind == target_kind::fifo) {
     const int fd =
@@ -548,18 +523,18 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
       return make_error_code(file_errc::replaced_meanwhile);
     }
     file = fd;
-    named = true;
+    how = made_as::named;
     return {};
   }
   int fd = -1;
-  named = true;
+  how = made_as::named;
 #ifdef VANTARIS_LINUX_EXTRAS
   // A file without a name, of which a killed process leaves nothing. It can
   // be given one later only through /proc, so it is used where that is there.
   fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd >= 0) {
     if (::access(self_link(fd).data(), F_OK) == 0) {
-      named = false;
+      how = made_as::unnamed;
     } else {
       ::close(fd);
       fd = -1;
@@ -577,7 +552,7 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
   }
   const auto undo = [&](std::error_code error) {
     ::close(fd);
-    if (named) {
+    if (how == made_as::named) {
       ::unlinkat(directory, hidden.c_str(), 0);
     }
     return error;
@@ -674,47 +649,7 @@ file_system& native_file_system() {
 
 std::string shown_path(const fs::path& name) { return name.native(); }
 
-void remove_new_files() {
-  for (auto& entry : removals) {
-    const int directory = entry.directory.load();
-    if (directory >= 0) {
-      ::unlinkat(directory, entry.name.data(), 0);
-    }
-  }
-}
-
-removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
-  if (name.size() >= NAME_MAX + 1) {
-    return;
-  }
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].directory.load() < 0) {
-      std::memcpy(removals[i].name.data(), name.c_str(), name.size() + 1);
-      removals[i].directory.store(where.handle);
-      slot_ = static_cast<int>(i);
-      return;
-    }
-  }
-}
-
-removal_on_interrupt::~removal_on_interrupt() {
-  if (slot_ >= 0) {
-    removals[static_cast<std::size_t>(slot_)].directory.store(-1);
-  }
-}
-
-removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
-    : slot_(std::exchange(other.slot_, -1)) {}
-
-removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
-  if (this != &other) {
-    if (slot_ >= 0) {
-      removals[static_cast<std::size_t>(slot_)].directory.store(-1);
-    }
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
-}
+void remove_listed(const directory& where, const char* name) { ::unlinkat(where.handle, name, 0); }
 
 void fill_random(unsigned char* bytes, std::size_t size) {
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -755,12 +690,9 @@ void prepare_process() {
   }
 }
 
-// Every signal that can be held is: those that end the process, and the rest,
-// which only wait a moment. On Linux that includes the ones below SIGRTMIN
-// that the C library keeps for itself (32 and 33 with glibc), which its
-// sigprocmask leaves out: they end the process when they come, and are held
-// by the kernel's call itself. Restoring the mask through the C library lets
-// them come again.
+// Every signal that can be held is; on Linux also those below SIGRTMIN that
+// the C library keeps for itself and its sigprocmask leaves out, by the
+// kernel's call.
 interrupts_deferred::interrupts_deferred() {
   if (deferral_depth++ == 0) {
     sigset_t all;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <type_traits>
 #include <utility>
@@ -10,14 +11,58 @@ namespace vantaris::host {
 
 namespace {
 
+// The longest name a directory takes: NAME_MAX; 255 UTF-16 units on Windows.
+constexpr std::size_t longest_name = 255;
+
+// The hidden files an interrupted run removes. A slot's name is filled, then
+// published by its directory, with interrupts deferred; the handler reads
+// only published ones.
+struct listed {
+  std::atomic<const directory*> where{nullptr};  // null: free
+  std::array<file_name::value_type, longest_name + 1> name{};
+};
+std::array<listed, 6> removals{};
+static_assert(std::atomic<const directory*>::is_always_lock_free);
+
+}  // namespace
+
+void remove_new_files() {
+  for (const listed& entry : removals) {
+    if (const directory* where = entry.where.load()) {
+      remove_listed(*where, entry.name.data());
+    }
+  }
+}
+
+void removal_on_interrupt::list(const directory& where, const file_name& name) {
+  if (name.size() > longest_name) {
+    return;
+  }
+  const interrupts_deferred listing;
+  for (std::size_t i = 0; i < removals.size(); ++i) {
+    if (removals[i].where.load() == nullptr) {
+      std::copy(name.begin(), name.end(), removals[i].name.begin());
+      removals[i].name[name.size()] = 0;
+      removals[i].where.store(&where);
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+void removal_on_interrupt::drop() {
+  if (slot_ >= 0) {
+    const interrupts_deferred dropping;
+    removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
+  }
+}
+
+namespace {
+
 constexpr std::size_t suffix_length = 6;
 
 // Tries at a free hidden name before giving up (EEXIST).
 constexpr int max_attempts = 100;
-
-std::error_code error_of(std::errc e) { return std::make_error_code(e); }
-
-bool is(std::error_code error, std::errc e) { return error == error_of(e); }
 
 // What a step left of the target's, where it is.
 failure left_at(failure::step what, const target& of, const hidden_name* at,
@@ -31,9 +76,8 @@ failure left_at(failure::step what, const target& of, const hidden_name* at,
 }  // namespace
 
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
-  // As much of the leaf as leaves the name within the longest a directory
-  // takes (NAME_MAX; 255 UTF-16 units on Windows), not cut inside a character.
-  constexpr std::size_t longest_name = 255;
+  // As much of the leaf as leaves the name within the longest, not cut
+  // inside a character.
   std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
   const auto continues = [](file_name::value_type c) {
     const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
@@ -77,25 +121,6 @@ std::error_code with_free_name(hidden_name& name, Step step) {
 }
 
 }  // namespace
-
-// Removes a hidden file of the run's, or tells in left why it cannot: then
-// its name moves to left_behind, for the message, and is not tried again.
-// It stays listed for an interrupt until the stage that made it goes.
-void remove_hidden(file_system& files, const target& of, const directory& where,
-                   std::optional<hidden_name>& hidden, std::optional<hidden_name>& left_behind,
-                   removal_on_interrupt& removal, leftovers& left) {
-  if (!hidden) {
-    return;
-  }
-  const interrupts_deferred whole;
-  if (const std::error_code error = files.remove(where, hidden->name())) {
-    left_behind.swap(hidden);
-    left.add(left_at(failure::step::hidden_left, of, &*left_behind, error));
-  } else {
-    removal = removal_on_interrupt{};
-  }
-  hidden.reset();
-}
 
 // target
 
@@ -167,155 +192,6 @@ bool target::now_same_file_as(const target& other) const {
          !other.files_.identify(other.found_.where, other.found_.leaf, theirs) && mine == theirs;
 }
 
-// staged_file
-
-std::error_code staged_file::make(target& where, std::optional<staged_file>& staged) {
-  const found_target& found = where.found_;
-  if (found.kind == target_kind::character_device ||
-      (found.kind == target_kind::fifo && found.file != no_handle)) {
-    staged.emplace(where, found.file, std::nullopt);
-    return {};
-  }
-  native_handle file = no_handle;
-  bool named = false;
-  if (found.kind == target_kind::fifo) {
-    // Its writer, opened now that the two names are known to be two files.
-    if (const std::error_code error = where.files_.make_file(found, {}, file, named)) {
-      return error;
-    }
-    where.found_.file = file;
-    staged.emplace(where, file, std::nullopt);
-    return {};
-  }
-  hidden_name hidden(found.where, found.leaf);
-  // Made and listed at once, so that no interrupt leaves a hidden one behind.
-  const interrupts_deferred whole;
-  if (const std::error_code error = with_free_name(
-          hidden, [&] { return where.files_.make_file(found, hidden.name(), file, named); })) {
-    return error;
-  }
-  if (named) {
-    staged.emplace(where, file, std::move(hidden));
-  } else {
-    staged.emplace(where, file, std::nullopt, std::move(hidden));
-  }
-  return {};
-}
-
-staged_file::staged_file(target& where, native_handle file, std::optional<hidden_name> hidden,
-                         std::optional<hidden_name> to_be_named)
-    : target_(where),
-      file_(file),
-      hidden_(std::move(hidden)),
-      to_be_named_(std::move(to_be_named)) {
-  if (hidden_) {
-    removal_ = removal_on_interrupt(where.found_.where, hidden_->name());
-  }
-}
-
-staged_file::~staged_file() {
-  leftovers ignored;  // only after a failure already reported, or an exception
-  discard(ignored);
-}
-
-std::error_code staged_file::write(const char* data, std::size_t size) {
-  return target_.files_.write(file_, data, size);
-}
-
-std::error_code staged_file::sync() {
-  if (target_.kind() != target_kind::fresh && target_.kind() != target_kind::regular) {
-    return {};
-  }
-  const std::error_code error = target_.files_.sync(file_);
-  return unsupported(error) ? std::error_code{} : error;
-}
-
-std::error_code staged_file::seal(std::optional<sealed_file>& sealed) {
-  file_system& files = target_.files_;
-  const found_target& found = target_.found_;
-  if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
-    sealed.emplace(target_, std::nullopt, std::nullopt, removal_on_interrupt{});
-    file_ = no_handle;  // the target's own, closed with it
-    return {};
-  }
-  if (const std::error_code error = name_hidden()) {
-    return error;
-  }
-  // The names the placement needs are made now: nothing from here to the end
-  // of the placement allocates.
-  hidden_name spare(found.where, found.leaf);
-  if (const std::error_code error = files.close(std::exchange(file_, no_handle))) {
-    return error;  // discard() removes it
-  }
-  sealed.emplace(target_, std::move(hidden_), std::move(spare), std::move(removal_));
-  hidden_.reset();
-  return {};
-}
-
-std::error_code staged_file::name_hidden() {
-  if (hidden_ || !to_be_named_) {
-    return {};  // named already, or a special file
-  }
-  // The name it was made for first: a host that gives it one at once
-  // (Windows, where it only goes when closed) then need not move it.
-  hidden_ = std::move(to_be_named_);
-  to_be_named_.reset();
-  const interrupts_deferred whole;
-  const found_target& found = target_.found_;
-  if (const std::error_code error = with_free_name(*hidden_, [&] {
-        return target_.files_.name_file(file_, found.where, hidden_->name());
-      })) {
-    hidden_.reset();
-    return error;  // still without a name: discard() closes it, and it is gone
-  }
-  removal_ = removal_on_interrupt(found.where, hidden_->name());
-  return {};
-}
-
-void staged_file::discard(leftovers& left) {
-  if (file_ != no_handle) {
-    if (target_.kind() == target_kind::fresh || target_.kind() == target_kind::regular) {
-      target_.files_.close(file_);  // unnamed, it is gone with this
-    }
-    file_ = no_handle;
-  }
-  remove_hidden(target_.files_, target_, target_.found_.where, hidden_, left_behind_, removal_,
-                left);
-}
-// sealed_file
-
-sealed_file::sealed_file(target& where, std::optional<hidden_name> hidden,
-                         std::optional<hidden_name> spare, removal_on_interrupt removal)
-    : target_(where),
-      hidden_(std::move(hidden)),
-      spare_(std::move(spare)),
-      removal_(std::move(removal)) {}
-
-sealed_file::~sealed_file() {
-  leftovers ignored;
-  discard(ignored);
-}
-
-void sealed_file::forget_name() {
-  const interrupts_deferred listing;
-  removal_ = removal_on_interrupt{};
-  hidden_.reset();
-}
-
-void sealed_file::keep_twin(std::error_code why) {
-  const interrupts_deferred listing;
-  removal_ = removal_on_interrupt{};
-  twin_ = std::move(hidden_);
-  twin_reason_ = why;
-  hidden_.reset();
-}
-
-void sealed_file::discard(leftovers& left) {
-  remove_hidden(target_.files_, target_, target_.found_.where, hidden_, left_behind_, removal_,
-                left);
-}
-// placement
-
 namespace {
 
 bool links_refused(std::error_code error) {
@@ -381,81 +257,164 @@ std::error_code rename_noreplace(file_system& files, const directory& where, con
 
 }  // namespace
 
-std::error_code placement::place(sealed_file& file, std::optional<placement>& placed,
-                                 leftovers& left) {
-  target& to = file.target_;
-  file_system& files = to.files_;
-  const found_target& found = to.found_;
-  const directory& where = found.where;
-  const auto told = [&](failure::step what, const hidden_name& at, std::error_code reason) {
-    left.add(left_at(what, to, &at, reason));
-  };
+// new_file
+
+std::error_code new_file::make(target& where, std::optional<new_file>& made) {
+  file_system& files = where.files_;
+  found_target& found = where.found_;
+  made_as how = made_as::named;
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
-    placed.emplace(file, nullptr, file_identity{});
+    if (found.file == no_handle) {
+      // A FIFO's writer, opened now that the two names are known to be two files.
+      native_handle writer = no_handle;
+      if (const std::error_code error = files.make_file(found, {}, writer, how)) {
+        return error;
+      }
+      found.file = writer;
+    }
+    made.emplace(where, stage::in_place, found.file, hidden_name{});
     return {};
   }
-  hidden_name& staged = *file.hidden_;
-  hidden_name& spare = *file.spare_;
-  // The new file's identity, by which an undo knows it at the name.
-  file_identity made;
-  if (const std::error_code error = files.identify(where, staged.name(), made)) {
+  hidden_name hidden(found.where, found.leaf);
+  native_handle file = no_handle;
+  // Made and listed at once, so that no interrupt leaves a hidden one behind.
+  const interrupts_deferred whole;
+  if (const std::error_code error = with_free_name(
+          hidden, [&] { return files.make_file(found, hidden.name(), file, how); })) {
     return error;
   }
+  made.emplace(where,
+               how == made_as::unnamed      ? stage::unnamed
+               : how == made_as::until_kept ? stage::until_kept
+                                            : stage::named,
+               file, std::move(hidden));
+  return {};
+}
 
+new_file::new_file(target& where, stage at, native_handle file, hidden_name&& hidden)
+    : target_(where), stage_(at), file_(file), hidden_(std::move(hidden)) {
+  if (at == stage::until_kept || at == stage::named) {
+    removal_.list(where.found_.where, hidden_.name());
+  }
+}
+
+new_file::~new_file() {
+  leftovers ignored;  // only after a failure already reported, or an exception
+  if (stage_ == stage::placed) {
+    undo(ignored);
+  } else {
+    discard(ignored);
+  }
+}
+
+std::error_code new_file::write(const char* data, std::size_t size) {
+  return target_.files_.write(file_, data, size);
+}
+
+std::error_code new_file::sync() {
+  if (stage_ == stage::in_place) {
+    return {};
+  }
+  const std::error_code error = target_.files_.sync(file_);
+  return unsupported(error) ? std::error_code{} : error;
+}
+
+std::error_code new_file::name_hidden() {
+  if (stage_ != stage::unnamed && stage_ != stage::until_kept) {
+    return {};
+  }
+  const interrupts_deferred whole;
+  const auto keep = [&] {
+    return target_.files_.name_file(file_, target_.found_.where, hidden_.name());
+  };
+  // The name it was made for first; a file at its name keeps that one.
+  if (const std::error_code error =
+          stage_ == stage::unnamed ? with_free_name(hidden_, keep) : keep()) {
+    return error;  // still gone when closed: discard() closes it
+  }
+  if (stage_ == stage::unnamed) {
+    removal_.list(target_.found_.where, hidden_.name());
+  }
+  stage_ = stage::named;
+  return {};
+}
+
+std::error_code new_file::seal() {
+  if (stage_ == stage::in_place) {
+    return {};
+  }
+  if (const std::error_code error = name_hidden()) {
+    return error;
+  }
+  spare_ = hidden_name(target_.found_.where, target_.found_.leaf);
+  stage_ = stage::sealed;  // closed, whether or not that fails: discard() removes it
+  return target_.files_.close(std::exchange(file_, no_handle));
+}
+
+std::error_code new_file::place(leftovers& left) {
+  if (stage_ == stage::in_place) {
+    return {};
+  }
+  file_system& files = target_.files_;
+  const found_target& found = target_.found_;
+  const directory& where = found.where;
+  const auto told = [&](failure::step what, const hidden_name& at, std::error_code reason) {
+    left.add(left_at(what, target_, &at, reason));
+  };
+  if (const std::error_code error = files.identify(where, hidden_.name(), made_)) {
+    return error;
+  }
   std::error_code twin;
-  const auto placed_new = [&](const hidden_name* backup) {
-    if (twin) {
-      file.keep_twin(twin);
-    }
-    file.forget_name();
-    placed.emplace(file, backup, made);
+  const auto placed = [&](const hidden_name* backup) {
+    removal_.drop();  // hidden_ no longer the new file's name
+    twin_ = twin;
+    backup_ = backup;
+    stage_ = stage::placed;
     return std::error_code{};
+  };
+  // The new file gone under what went back, or left at the name: nothing to remove.
+  const auto gone = [&] {
+    removal_.drop();
+    stage_ = stage::settled;
   };
 
   if (found.kind == target_kind::fresh) {
     // Nothing was there, and nothing made there meanwhile is replaced.
     if (const std::error_code error =
-            rename_noreplace(files, where, staged.name(), found.leaf, twin)) {
+            rename_noreplace(files, where, hidden_.name(), found.leaf, twin)) {
       return error;
     }
-    return placed_new(nullptr);
+    return placed(nullptr);
   }
 
   // 1. One exchange of the two names, where the host has it.
   bool earlier_at_spare = false;
   std::error_code error =
-      files.exchange(where, staged.name(), found.leaf, spare.name(), earlier_at_spare);
+      files.exchange(where, hidden_.name(), found.leaf, spare_.name(), earlier_at_spare);
   if (!error) {
-    if (!earlier_at_spare) {
-      file.hidden_.swap(file.spare_);
-    }
-    // spare_: where the earlier file is now; hidden_: a name with nothing there.
-    hidden_name& backup = *file.spare_;
+    const hidden_name& backup = earlier_at_spare ? spare_ : hidden_;
     if (const std::error_code changed = expect(files, where, backup.name(), found.identity)) {
       // Something else took the earlier file's place meanwhile: it goes back.
       std::error_code back;
       if (earlier_at_spare) {
-        back = files.rename(where, backup.name(), found.leaf, at_destination::replace);
-        file.forget_name();  // the new file is gone, under what went back
+        back = files.rename(where, spare_.name(), found.leaf, at_destination::replace);
+        gone();
       } else {
         bool ignored = false;
-        back = files.exchange(where, backup.name(), found.leaf, file.hidden_->name(), ignored);
-        if (!back) {
-          file.hidden_.swap(file.spare_);  // the new file is under its hidden name again
-        }
+        back = files.exchange(where, hidden_.name(), found.leaf, spare_.name(), ignored);
       }
       if (back) {
-        file.forget_name();
+        gone();
         told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
                                                       : failure::step::not_put_back,
              backup, back);
       }
       return changed;
     }
-    return placed_new(&backup);
+    return placed(&backup);
   }
   if (earlier_at_spare) {  // the exchange's own undo failed
-    told(failure::step::not_put_back, spare, error);
+    told(failure::step::not_put_back, spare_, error);
     return error;
   }
   if (!unsupported(error)) {
@@ -463,20 +422,20 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   }
 
   // 2. A second name for the earlier file, then the new one over the first.
-  error = with_free_name(spare, [&] { return files.link(where, found.leaf, spare.name()); });
+  error = with_free_name(spare_, [&] { return files.link(where, found.leaf, spare_.name()); });
   if (!error) {
-    error = expect(files, where, spare.name(), found.identity);
+    error = expect(files, where, spare_.name(), found.identity);
     if (!error) {
-      error = files.rename(where, staged.name(), found.leaf, at_destination::replace);
+      error = files.rename(where, hidden_.name(), found.leaf, at_destination::replace);
     }
     if (error) {
       // The earlier file never left its name: its second one goes.
-      if (const std::error_code kept = files.remove(where, spare.name())) {
-        told(failure::step::hidden_left, spare, kept);
+      if (const std::error_code kept = files.remove(where, spare_.name())) {
+        told(failure::step::hidden_left, spare_, kept);
       }
       return error;
     }
-    return placed_new(&spare);
+    return placed(&spare_);
   }
   if (!links_refused(error)) {
     return moving_earlier(error);
@@ -485,59 +444,48 @@ std::error_code placement::place(sealed_file& file, std::optional<placement>& pl
   // 3. The earlier file renamed aside, then the new one into the free name.
   std::error_code doubled;  // links are refused here: never set
   error = with_free_name(
-      spare, [&] { return rename_noreplace(files, where, found.leaf, spare.name(), doubled); });
+      spare_, [&] { return rename_noreplace(files, where, found.leaf, spare_.name(), doubled); });
   if (error) {
     return moving_earlier(error);
   }
-  const std::error_code changed = expect(files, where, spare.name(), found.identity);
-  error = changed ? changed : rename_noreplace(files, where, staged.name(), found.leaf, twin);
+  const std::error_code changed = expect(files, where, spare_.name(), found.identity);
+  error = changed ? changed : rename_noreplace(files, where, hidden_.name(), found.leaf, twin);
   if (error) {
     // Back only to a free name: what another program put there meanwhile stays.
     if (const std::error_code back =
-            rename_noreplace(files, where, spare.name(), found.leaf, doubled)) {
+            rename_noreplace(files, where, spare_.name(), found.leaf, doubled)) {
       told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
                                                     : failure::step::not_put_back,
-           spare, taken_meanwhile(back));
+           spare_, taken_meanwhile(back));
     } else if (doubled) {
-      told(failure::step::hidden_left, spare, doubled);
+      told(failure::step::hidden_left, spare_, doubled);
     }
     return error;
   }
-  return placed_new(&spare);
+  return placed(&spare_);
 }
 
-placement::placement(sealed_file& file, const hidden_name* backup, file_identity made)
-    : file_(file), backup_(backup), made_(made) {}
-
-placement::~placement() {
-  if (!settled_) {
-    leftovers ignored;
-    undo(ignored);
-  }
-}
-
-void placement::undo(leftovers& left) {
-  settled_ = true;
-  target& to = file_.target_;
-  const found_target& found = to.found_;
-  if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+void new_file::undo(leftovers& left) {
+  if (stage_ != stage::placed) {
     return;
   }
-  if (file_.twin_) {  // no longer a second name of a file in place
-    left.add(left_at(failure::step::hidden_left, to, &*file_.twin_, file_.twin_reason_));
+  stage_ = stage::settled;
+  if (twin_) {  // no longer a second name of a file in place
+    left.add(left_at(failure::step::hidden_left, target_, &hidden_, twin_));
   }
   // Only the new file is undone: what another program put at the name
   // meanwhile stays, and is not the run's to remove.
-  file_system& files = to.files_;
+  file_system& files = target_.files_;
+  const found_target& found = target_.found_;
   const std::error_code mine = expect(files, found.where, found.leaf, made_);
-  if (backup_ == nullptr) {
+  if (backup_ == nullptr) {  // there was none
     std::error_code error = mine;
     if (!mine) {
       error = files.remove(found.where, found.leaf);
     }
     if (error && error != file_errc::replaced_meanwhile &&
         !is(error, std::errc::no_such_file_or_directory)) {
-      left.add(left_at(failure::step::new_left, to, nullptr, error));
+      left.add(left_at(failure::step::new_left, target_, nullptr, error));
     }
     return;
   }
@@ -551,32 +499,65 @@ void placement::undo(leftovers& left) {
     error = rename_noreplace(files, found.where, backup_->name(), found.leaf, doubled);
   }
   if (error) {
-    left.add(left_at(failure::step::not_put_back, to, backup_, taken_meanwhile(error)));
+    left.add(left_at(failure::step::not_put_back, target_, backup_, taken_meanwhile(error)));
   } else if (doubled) {  // back, and still under its hidden name too
-    left.add(left_at(failure::step::hidden_left, to, backup_, doubled));
+    left.add(left_at(failure::step::hidden_left, target_, backup_, doubled));
   }
-  backup_ = nullptr;
 }
 
-void placement::commit(leftovers& left) {
-  settled_ = true;
-  if (file_.twin_) {
-    left.add(left_at(failure::step::twin_left, file_.target_, &*file_.twin_, file_.twin_reason_));
+void new_file::commit(leftovers& left) {
+  if (stage_ != stage::placed) {
+    return;
+  }
+  stage_ = stage::settled;
+  if (twin_) {
+    left.add(left_at(failure::step::twin_left, target_, &hidden_, twin_));
   }
   if (backup_ == nullptr) {
     return;
   }
-  target& to = file_.target_;
-  if (const std::error_code error = to.files_.remove(to.found_.where, backup_->name())) {
-    left.add(left_at(failure::step::backup_left, to, backup_, error));
+  if (const std::error_code error = target_.files_.remove(target_.found_.where, backup_->name())) {
+    left.add(left_at(failure::step::backup_left, target_, backup_, error));
   }
-  backup_ = nullptr;
 }
 
-void placement::sync_directory() {
-  const found_target& found = file_.target_.found_;
+void new_file::sync_directory() {
+  const found_target& found = target_.found_;
   if (found.where.handle != no_handle) {
-    file_.target_.files_.sync(found.where.handle);
+    target_.files_.sync(found.where.handle);
+  }
+}
+
+void new_file::discard(leftovers& left) {
+  switch (stage_) {
+    case stage::in_place:
+    case stage::placed:
+    case stage::settled:
+      return;
+    case stage::unnamed:
+    case stage::until_kept:
+      target_.files_.close(std::exchange(file_, no_handle));  // gone with this
+      removal_.drop();
+      break;
+    case stage::named:
+      target_.files_.close(std::exchange(file_, no_handle));
+      remove_hidden(left);
+      break;
+    case stage::sealed:
+      remove_hidden(left);
+      break;
+  }
+  stage_ = stage::settled;
+}
+
+// Removes a hidden file of the run's, or tells in left why it cannot: it then
+// stays listed for an interrupt while this lives.
+void new_file::remove_hidden(leftovers& left) {
+  const interrupts_deferred whole;
+  if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_.name())) {
+    left.add(left_at(failure::step::hidden_left, target_, &hidden_, error));
+  } else {
+    removal_.drop();
   }
 }
 

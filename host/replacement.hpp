@@ -10,24 +10,19 @@
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 
-// Replacing a file whole, in stages, each a type: a target (the name opened),
-// a staged file (the new file, being written), a sealed file (written, named,
-// ready), a placement (in place, the earlier file kept aside until commit).
-// Holding one tells where the file is. Every step goes through a file_system,
-// so the same protocol runs on every host, and the tests can fail any step.
-//
-// The new file is made in the directory of the one it replaces, without a
-// name where the host can. Sealed, it has a hidden name, ".<leaf>.XXXXXX".
-// Placed, the earlier file is under a hidden name, by one exchange of the two
-// names, else a hard link, else a rename aside; a fallback that fails undoes
-// its own half-step. A special file (device, FIFO) is written in place, and
-// its placement does nothing.
+// Replacing a file whole: a target (the name opened) and its new_file, whose
+// stage says where the new file is: written, sealed under a hidden name
+// ".<leaf>.XXXXXX", placed (the earlier file under a hidden name until
+// commit: by one exchange, else a hard link, else a rename aside, a fallback
+// that fails undoing its own half-step). Every step goes through a
+// file_system, the same on every host. A device or FIFO is written in place.
 namespace vantaris::host {
 
 // ".<leaf>.XXXXXX" beside a file, and the same as reached from the current
 // directory, for messages. reroll() draws new letters in place.
 class hidden_name {
  public:
+  hidden_name() = default;
   hidden_name(const directory& where, const file_name& leaf);
   void reroll();
   const file_name& name() const { return name_; }
@@ -38,9 +33,23 @@ class hidden_name {
   std::string shown_;
 };
 
-class staged_file;
-class sealed_file;
-class placement;
+class new_file;
+
+// removal_on_interrupt: while a name is listed in it, an interrupt removes
+// that file before the process ends. A few at a time (the two canons' new
+// files); beyond them, none.
+class removal_on_interrupt {
+ public:
+  removal_on_interrupt() = default;
+  ~removal_on_interrupt() { drop(); }
+  removal_on_interrupt(const removal_on_interrupt&) = delete;
+  removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;
+  void list(const directory& where, const file_name& name);
+  void drop();
+
+ private:
+  int slot_ = -1;  // in the list; -1: none
+};
 
 // target: what a name leads to, opened once (file_system::open_target).
 class target {
@@ -57,102 +66,57 @@ class target {
   bool replaces_earlier() const { return found_.kind == target_kind::regular; }
 
   // Whether both lead to one file that two canons would mix in: one regular
-  // file, one FIFO, or one name not made yet. Two names for one character
-  // device (/dev/null, a terminal) do not. Two regular files whose names in
-  // one directory differ only in case are taken for one when they have one
-  // size and modification time: a file system that folds case may give
-  // each name an identity of its own.
+  // file, one FIFO, or one name not made yet; not one character device. Names
+  // in one directory one but for case, of one size and time, are one file.
   bool same_file_as(const target& other) const;
 
-  // Whether the name, empty when opened, now leads to the file that other's
-  // leads to: one file under two names that the file system takes for one
-  // (a file system that ignores case).
+  // Whether the name, empty when opened, now leads to other's file (a file
+  // system that ignores case).
   bool now_same_file_as(const target& other) const;
 
  private:
-  friend class staged_file;
-  friend class sealed_file;
-  friend class placement;
+  friend class new_file;
   file_system& files_;
   const char* name_;
   found_target found_;
 };
 
-// staged_file: the new file of a target, open for writing.
-class staged_file {
+// new_file: the new file of a target, each step taking it from one stage to
+// the next; one that fails leaves it where it was, or settled when nothing of
+// it is left to remove.
+class new_file {
  public:
-  static std::error_code make(target& where, std::optional<staged_file>& staged);
+  enum class stage : std::uint8_t {
+    in_place,    // a device or FIFO, written through the target's handle
+    unnamed,     // open, without a name: gone when closed
+    until_kept,  // open under hidden_, gone when closed until kept
+    named,       // open under hidden_
+    sealed,      // closed under hidden_
+    placed,      // under the target's name, the earlier file under *backup_
+    settled,     // committed, undone or removed
+  };
 
-  staged_file(target& where, native_handle file, std::optional<hidden_name> hidden,
-              std::optional<hidden_name> to_be_named = std::nullopt);
-  ~staged_file();
-  staged_file(const staged_file&) = delete;
-  staged_file& operator=(const staged_file&) = delete;
+  // EEXIST: every hidden name tried was taken.
+  static std::error_code make(target& where, std::optional<new_file>& made);
+
+  new_file(target& where, stage at, native_handle file, hidden_name&& hidden);
+  ~new_file();
+  new_file(const new_file&) = delete;
+  new_file& operator=(const new_file&) = delete;
 
   std::error_code write(const char* data, std::size_t size);
   // To the disk. A file system that cannot flush a file says so, and that is
   // no failure: it keeps no such promise.
   std::error_code sync();
-  // Gives a file made without a name its hidden one (EEXIST: every name
-  // tried was taken).
+  // Keeps it under its hidden name past its close (EEXIST: every name tried
+  // was taken).
   std::error_code name_hidden();
-  // Closes it under its hidden name; the staged file is then empty.
-  std::error_code seal(std::optional<sealed_file>& sealed);
-  // Removes it; what cannot be removed is told in left.
-  void discard(leftovers& left);
-
- private:
-  target& target_;
-  native_handle file_;
-  std::optional<hidden_name> hidden_;       // the name it has, where it has one
-  std::optional<hidden_name> to_be_named_;  // made without one: the name it was made for
-  std::optional<hidden_name> left_behind_;  // the name it has, which could not be removed
-  removal_on_interrupt removal_;
-};
-
-// sealed_file: complete, closed, under a hidden name (a special file: still
-// open, nameless), with a spare hidden name for the earlier file.
-class sealed_file {
- public:
-  sealed_file(target& where, std::optional<hidden_name> hidden, std::optional<hidden_name> spare,
-              removal_on_interrupt removal);
-  ~sealed_file();
-  sealed_file(const sealed_file&) = delete;
-  sealed_file& operator=(const sealed_file&) = delete;
-
-  void discard(leftovers& left);
-
- private:
-  friend class placement;
-  // The hidden name no longer the new file's: neither removed nor listed.
-  void forget_name();
-  // The hidden name a second one of the new file in place, which could not
-  // be removed (why): kept for commit() or undo() to tell.
-  void keep_twin(std::error_code why);
-
-  target& target_;
-  std::optional<hidden_name> hidden_;       // the new file's name; empty once placed
-  std::optional<hidden_name> spare_;        // a free name for the earlier file
-  std::optional<hidden_name> twin_;         // a second name of the new file, left
-  std::optional<hidden_name> left_behind_;  // its name, which could not be removed
-  std::error_code twin_reason_;             // why it could not be removed
-  removal_on_interrupt removal_;
-};
-
-// placement: the new file under the target's name, the earlier one kept
-// under a hidden name until commit() drops it; undo() puts it back.
-class placement {
- public:
-  // Puts file in place. Fails with the step's reason, its own half-step
-  // undone (what could not be, in left); the file stays sealed then.
-  static std::error_code place(sealed_file& file, std::optional<placement>& placed,
-                               leftovers& left);
-
-  placement(sealed_file& file, const hidden_name* backup, file_identity made);
-  ~placement();
-  placement(const placement&) = delete;
-  placement& operator=(const placement&) = delete;
-
+  // Closes it under its hidden name, the earlier file's named too: nothing
+  // from here to commit allocates.
+  std::error_code seal();
+  // Puts it in place. Fails with the step's reason, its own half-step undone
+  // (what could not be, in left).
+  std::error_code place(leftovers& left);
   // The earlier file back under its name, or the new one removed where there
   // was none; a file another program put at the name meanwhile stays, and
   // the earlier one is then left under its hidden name.
@@ -161,12 +125,22 @@ class placement {
   void commit(leftovers& left);
   // The directory's names to the disk (best effort: they are in place).
   void sync_directory();
+  // Removes it where it is not placed; what cannot be removed is told in left.
+  void discard(leftovers& left);
 
  private:
-  sealed_file& file_;
-  const hidden_name* backup_;  // where the earlier file is; null when none, or once settled
-  file_identity made_;         // the new file's
-  bool settled_ = false;       // undone or committed
+  // Removes what hidden_ names; told in left where it cannot be.
+  void remove_hidden(leftovers& left);
+
+  target& target_;
+  stage stage_;
+  native_handle file_;                   // while open
+  hidden_name hidden_;                   // the name it is made for, has or had
+  hidden_name spare_;                    // sealed: a free name for the earlier file
+  const hidden_name* backup_ = nullptr;  // placed over an earlier file: hidden_ or spare_
+  file_identity made_;                   // placed: by which an undo knows it at the name
+  std::error_code twin_;                 // placed: why hidden_ could not be removed, a second name
+  removal_on_interrupt removal_;         // hidden_, while it names the new file
 };
 
 }  // namespace vantaris::host

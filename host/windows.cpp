@@ -3,7 +3,7 @@
 // the C library's texts where there is one. Win32 has no calls relative to a
 // directory: each file is named whole, in a directory held open so that it
 // cannot be renamed or removed while the run lasts. A new file is deleted
-// when closed until it is named, and ReplaceFileW moves the earlier one aside
+// when closed until it is kept, and ReplaceFileW moves the earlier one aside
 // under a hidden name as it puts the new one in place.
 
 #define WIN32_LEAN_AND_MEAN
@@ -30,16 +30,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One lock keeps the run's thread and the control handler apart: the handler
-// runs on a thread of its own, takes the lock and never gives it back. While
-// interrupts_deferred holds it (it is recursive), the handler waits; a name
-// is listed and dropped under it, so the handler never reads one that is
-// going away. Never destroyed: the handler may use it at exit.
+// The lock of interrupts_deferred (recursive), which the control handler, on
+// a thread of its own, takes and never gives back. Never destroyed: the
+// handler may use it at exit.
 struct guard {
   CRITICAL_SECTION lock;
-  // The hidden files an interrupted run removes, each a whole name; empty: a
-  // free slot. A name keeps its room when dropped, for the next one.
-  std::array<std::wstring, 6> removals;
   guard() { InitializeCriticalSection(&lock); }
 };
 guard& interrupt_guard() {
@@ -47,14 +42,10 @@ guard& interrupt_guard() {
   return shared;
 }
 
-// Ctrl-C, Ctrl-Break, the console closed, logoff or shutdown: every event that
-// ends the process. Removes the listed files, then ends the process at once
-// with the status of the system's own handling (STATUS_CONTROL_C_EXIT), as a
-// signal's default action would: no exit handlers run, whose locks the
-// interrupted run may hold (under wine, ExitProcess waits for them forever).
-// The new files are opened with FILE_SHARE_DELETE, so they go even while the
-// run still writes to them; one still marked for deletion goes when the
-// process ends and its handles close.
+// Every control event that ends the process: removes the listed files (open
+// with FILE_SHARE_DELETE, so they go while written), then ends it at once with
+// STATUS_CONTROL_C_EXIT, running no exit handlers, whose locks the run may
+// hold (under wine, ExitProcess waits for them forever).
 BOOL WINAPI remove_and_end(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -72,58 +63,30 @@ BOOL WINAPI remove_and_end(DWORD event) {
   return TRUE;
 }
 
-// The errno value of a Win32 error, where the C library has a text that says
-// the same; 0 where it has none. An operation the system or the file system
-// lacks is ENOSYS, which the replacement takes as a call to do without.
-int errno_of(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return ENOENT;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_TOO_MANY_LINKS:
-      return EMLINK;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_INVALID_FUNCTION:
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_CALL_NOT_IMPLEMENTED:
-      return ENOSYS;
-    default:
-      return 0;
-  }
-}
+// Win32 errors whose C library text says the same. An operation the system
+// lacks is ENOSYS: the replacement does without.
+constexpr auto errnos = std::to_array<std::pair<DWORD, int>>({
+    {ERROR_FILE_NOT_FOUND, ENOENT}, {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},  {ERROR_INVALID_NAME, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},    {ERROR_BAD_NET_NAME, ENOENT},
+    {ERROR_FILE_EXISTS, EEXIST},    {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_ACCESS_DENIED, EACCES},  {ERROR_SHARING_VIOLATION, EACCES},
+    {ERROR_LOCK_VIOLATION, EACCES}, {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_DISK_FULL, ENOSPC},      {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_NOT_SAME_DEVICE, EXDEV}, {ERROR_TOO_MANY_OPEN_FILES, EMFILE},
+    {ERROR_TOO_MANY_LINKS, EMLINK}, {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_DIRECTORY, ENOTDIR},     {ERROR_INVALID_FUNCTION, ENOSYS},
+    {ERROR_NOT_SUPPORTED, ENOSYS},  {ERROR_CALL_NOT_IMPLEMENTED, ENOSYS},
+});
 
 // A Win32 error as an error code: the C library's text where it has one (the
 // texts of the other hosts), else the system's own message.
 std::error_code error_code_of(DWORD error) {
-  const int number = errno_of(error);
-  if (number != 0) {
-    return {number, std::generic_category()};
+  for (const auto& [win32, number] : errnos) {
+    if (win32 == error) {
+      return {number, std::generic_category()};
+    }
   }
   return {static_cast<int>(error), std::system_category()};
 }
@@ -134,8 +97,6 @@ std::error_code last_error() { return error_code_of(GetLastError()); }
 std::error_code done(BOOL succeeded) {
   return succeeded != FALSE ? std::error_code{} : last_error();
 }
-
-std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 
 // A handle as kept: none for INVALID_HANDLE_VALUE.
 HANDLE kept(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? no_handle : handle; }
@@ -214,10 +175,8 @@ file_identity identity_of_pipe(HANDLE pipe) {
   return {~std::uint64_t{0}, hash};
 }
 
-// Opens a directory to be held while the run lasts: without sharing delete,
-// so that nothing renames or removes it meanwhile (as Windows holds a
-// process's current directory), and only to pass through it. Where another
-// program already has it open to delete it, it is held as it can be.
+// Holds a directory for the run, without sharing delete, so that it is not
+// renamed or removed meanwhile; shared where another program has it to delete.
 HANDLE hold_directory(const wchar_t* name) {
   constexpr DWORD access = FILE_TRAVERSE | SYNCHRONIZE;
   HANDLE directory = kept(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -272,7 +231,7 @@ class windows_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, bool& named) override;
+                            native_handle& file, made_as& made) override;
   std::error_code write(native_handle file, const char* data, std::size_t size) override;
   std::error_code sync(native_handle file) override {
     // Windows cannot flush a directory; MoveFileExW writes its renames through.
@@ -280,7 +239,7 @@ class windows_file_system final : public file_system {
   }
   std::error_code name_file(native_handle file, const directory& where,
                             const file_name& name) override;
-  std::error_code close(native_handle file) override;
+  std::error_code close(native_handle file) override { return done(CloseHandle(file)); }
   std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
                            const file_name& spare, bool& earlier_at_spare) override;
   std::error_code link(const directory& where, const file_name& from,
@@ -301,16 +260,6 @@ class windows_file_system final : public file_system {
                            file_identity& identity) override;
 
  private:
-  // A new file made without a name: one marked to be deleted when its handle
-  // closes, under the hidden name it was made with, which an interrupt
-  // removes too rather than wait for the process's handles to close.
-  struct unnamed_file {
-    HANDLE file = no_handle;  // none: a free entry
-    std::wstring name;        // whole
-    removal_on_interrupt removal;
-  };
-  std::array<unnamed_file, 2> unnamed_;
-
   // where's name / name in buffer i (0 to 2), which open_target gives room
   // enough, so that no step of a placement allocates.
   const wchar_t* whole(std::size_t i, const directory& where, const file_name& name) {
@@ -433,35 +382,20 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
 }
 
 std::error_code windows_file_system::make_file(const found_target& target, const file_name& hidden,
-                                               native_handle& file, bool& named) {
+                                               native_handle& file, made_as& made) {
   if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
     return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
   }
-  // CREATE_NEW is the exclusive create. FILE_SHARE_DELETE lets the control
-  // handler remove the file while it is open; DELETE lets it be marked. A
-  // replaced file's attributes, access control list and creation time pass
-  // to the new one in ReplaceFileW.
-  const wchar_t* name = whole(0, target.where, hidden);
-  file = kept(CreateFileW(name, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // CREATE_NEW: exclusive. FILE_SHARE_DELETE: the control handler may remove
+  // it while open; DELETE: it may be marked. ReplaceFileW passes the rest on.
+  file = kept(CreateFileW(whole(0, target.where, hidden), GENERIC_WRITE | DELETE,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file == no_handle) {
     return last_error();
   }
-  // Deleted when its handle closes until it is named: a process killed
-  // outright (taskkill /f) leaves nothing. Where the file system cannot mark
-  // it, the hidden name stays, which an interrupt removes.
-  named = true;
-  for (unnamed_file& entry : unnamed_) {
-    if (entry.file == no_handle) {
-      entry.name = name;
-      if (mark_for_deletion(file, true)) {
-        named = false;
-        entry.file = file;
-        entry.removal = removal_on_interrupt(target.where, hidden);
-      }
-      break;
-    }
-  }
+  // Deleted when closed until kept, so that taskkill /f leaves nothing.
+  made = mark_for_deletion(file, true) ? made_as::until_kept : made_as::named;
   return {};
 }
 
@@ -483,40 +417,10 @@ std::error_code windows_file_system::write(native_handle file, const char* data,
   return {};
 }
 
-// Clears the mark, and moves the file to name where that is not the name it
-// was made with. A file whose mark was cleared and that still has no name
-// goes by name when closed.
-std::error_code windows_file_system::name_file(native_handle file, const directory& where,
-                                               const file_name& name) {
-  for (unnamed_file& entry : unnamed_) {
-    if (entry.file != file) {
-      continue;
-    }
-    if (!mark_for_deletion(file, false)) {
-      return last_error();
-    }
-    const wchar_t* wanted = whole(0, where, name);
-    if (entry.name != wanted &&
-        MoveFileExW(entry.name.c_str(), wanted, MOVEFILE_WRITE_THROUGH) == FALSE) {
-      return last_error();  // EEXIST: taken
-    }
-    entry.file = no_handle;
-    entry.removal = removal_on_interrupt{};  // listed under its name by the caller
-    return {};
-  }
-  return error_of(std::errc::invalid_argument);  // made with a name
-}
-
-std::error_code windows_file_system::close(native_handle file) {
-  const std::error_code error = done(CloseHandle(file));
-  for (unnamed_file& entry : unnamed_) {
-    if (entry.file == file) {
-      DeleteFileW(entry.name.c_str());  // gone already, unless its mark was cleared
-      entry.file = no_handle;
-      entry.removal = removal_on_interrupt{};
-    }
-  }
-  return error;
+// The file is at name already: its mark is cleared.
+std::error_code windows_file_system::name_file(native_handle file, const directory& /*where*/,
+                                               const file_name& /*name*/) {
+  return mark_for_deletion(file, false) ? std::error_code{} : last_error();
 }
 
 std::error_code windows_file_system::exchange(const directory& where, const file_name& staged,
@@ -563,13 +467,6 @@ std::error_code windows_file_system::identify(const directory& where, const file
   return error;
 }
 
-void drop_removal(int slot) {
-  if (slot >= 0) {
-    const interrupts_deferred dropping;
-    interrupt_guard().removals.at(static_cast<std::size_t>(slot)).clear();
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the interface
@@ -590,37 +487,8 @@ std::string shown_path(const fs::path& name) {
   return shown;
 }
 
-void remove_new_files() {
-  for (const std::wstring& name : interrupt_guard().removals) {
-    if (!name.empty()) {
-      DeleteFileW(name.c_str());
-    }
-  }
-}
-
-removal_on_interrupt::removal_on_interrupt(const directory& where, const file_name& name) {
-  const interrupts_deferred listing;
-  auto& removals = interrupt_guard().removals;
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].empty()) {
-      removals[i] = (where.name / name).native();
-      slot_ = static_cast<int>(i);
-      return;
-    }
-  }
-}
-
-removal_on_interrupt::~removal_on_interrupt() { drop_removal(slot_); }
-
-removal_on_interrupt::removal_on_interrupt(removal_on_interrupt&& other) noexcept
-    : slot_(std::exchange(other.slot_, -1)) {}
-
-removal_on_interrupt& removal_on_interrupt::operator=(removal_on_interrupt&& other) noexcept {
-  if (this != &other) {
-    drop_removal(slot_);
-    slot_ = std::exchange(other.slot_, -1);
-  }
-  return *this;
+void remove_listed(const directory& where, const wchar_t* name) {
+  DeleteFileW((where.name / name).c_str());  // on the handler's thread, which may allocate
 }
 
 void fill_random(unsigned char* bytes, std::size_t size) {
@@ -637,14 +505,8 @@ void fill_random(unsigned char* bytes, std::size_t size) {
 }
 
 void prepare_process() {
-  // A standard handle that is missing or invalid needs nothing: the C library
-  // keeps descriptors 0 to 2 for its streams whatever they hold (with no
-  // handle, or -2 under wine and the UCRT), so no canon file can take one, and
-  // reading or writing such a stream fails with EBADF.
-  //
-  // A process started with Ctrl-C ignored keeps ignoring it: the system then
-  // hands Ctrl-C to no handler. There are no SIGPIPE and SIGXFSZ to ignore: a
-  // write to a closed pipe simply fails.
+  // Missing standard handles need nothing (the C library keeps descriptors 0
+  // to 2); Ctrl-C ignored at start stays so, the system handing it to no one.
   interrupt_guard();
   SetConsoleCtrlHandler(remove_and_end, TRUE);
 }
@@ -654,8 +516,7 @@ interrupts_deferred::interrupts_deferred() { EnterCriticalSection(&interrupt_gua
 interrupts_deferred::~interrupts_deferred() { LeaveCriticalSection(&interrupt_guard().lock); }
 
 std::error_code wait_for_input(std::FILE* /*in*/) {
-  // Reads of a console or a pipe block here and never give EAGAIN; should one
-  // ever, a short pause keeps the retry from spinning.
+  // Reads block here and never give EAGAIN; should one, the retry won't spin.
   Sleep(10);
   return {};
 }

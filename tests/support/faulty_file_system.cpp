@@ -103,11 +103,11 @@ std::error_code faulty_file_system::open_target(const char* name, host::found_ta
 
 std::error_code faulty_file_system::make_file(const host::found_target& target,
                                               const host::file_name& hidden,
-                                              host::native_handle& file, bool& named) {
+                                              host::native_handle& file, host::made_as& made) {
   if (const std::error_code error = called(primitive::make_file, hidden)) {
     return error;
   }
-  return real_.make_file(target, as_given(hidden), file, named);
+  return real_.make_file(target, as_given(hidden), file, made);
 }
 
 std::error_code faulty_file_system::write(host::native_handle file, const char* data,
