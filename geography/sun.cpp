@@ -17,26 +17,42 @@ constexpr double arcseconds_per_degree = 3600.0;
 
 }  // namespace
 
-sun_place apparent_sun(double jde) {
+sun_direction apparent_sun_direction(double jde) {
   const double t = (jde - j2000) / days_per_century;  // Julian centuries from J2000.0
   const double mean_longitude = 280.46646 + 36000.76983 * t + 0.0003032 * t * t;
   const double mean_anomaly = 357.52911 + 35999.05029 * t - 0.0001537 * t * t;
-  const double centre = (1.914602 - 0.004817 * t - 0.000014 * t * t) * sin_deg(mean_anomaly) +
-                        (0.019993 - 0.000101 * t) * sin_deg(2.0 * mean_anomaly) +
-                        0.000289 * sin_deg(3.0 * mean_anomaly);
-  const double node = 125.04 - 1934.136 * t;  // the Moon's ascending node
-  const double longitude = mean_longitude + centre - 0.00569 - 0.00478 * sin_deg(node);
+  const double sin_m = sin_deg(mean_anomaly);
+  const double cos_m = cos_deg(mean_anomaly);
+  const double sin_2m = 2.0 * sin_m * cos_m;
+  const double sin_3m = sin_m * (3.0 - 4.0 * sin_m * sin_m);
+  const double centre = (1.914602 - 0.004817 * t - 0.000014 * t * t) * sin_m +
+                        (0.019993 - 0.000101 * t) * sin_2m + 0.000289 * sin_3m;
+  const double node = (125.04 - 1934.136 * t) * radians_per_degree;  // the Moon's ascending node
+  const double longitude = mean_longitude + centre - 0.00569 - 0.00478 * std::sin(node);
   const double mean_obliquity =
       23.0 + 26.0 / 60.0 +
       (21.448 - 46.8150 * t - 0.00059 * t * t + 0.001813 * t * t * t) / arcseconds_per_degree;
-  const double obliquity = mean_obliquity + 0.00256 * cos_deg(node);
+  const double obliquity = mean_obliquity + 0.00256 * std::cos(node);
 
+  sun_direction sun;
+  sun.longitude = longitude;
+  sun.obliquity = obliquity;
+  sun.sin_longitude = sin_deg(longitude);
+  sun.cos_longitude = cos_deg(longitude);
+  sun.sin_obliquity = sin_deg(obliquity);
+  sun.cos_obliquity = cos_deg(obliquity);
+  sun.direction = {sun.cos_longitude, sun.cos_obliquity * sun.sin_longitude,
+                   sun.sin_obliquity * sun.sin_longitude};
+  return sun;
+}
+
+sun_place apparent_sun(double jde) {
+  const sun_direction sun = apparent_sun_direction(jde);
   sun_place place;
-  place.longitude = longitude;
-  place.obliquity = obliquity;
-  place.right_ascension =
-      std::atan2(cos_deg(obliquity) * sin_deg(longitude), cos_deg(longitude)) / radians_per_degree;
-  place.declination = std::asin(sin_deg(obliquity) * sin_deg(longitude)) / radians_per_degree;
+  place.longitude = sun.longitude;
+  place.obliquity = sun.obliquity;
+  place.right_ascension = std::atan2(sun.direction.y, sun.direction.x) / radians_per_degree;
+  place.declination = std::asin(sun.direction.z) / radians_per_degree;
   return place;
 }
 
