@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geography/constants.hpp"
+#include "geography/sine_cosine.hpp"
 #include "geography/sidereal_time.hpp"
 #include "geography/sun.hpp"
 
@@ -64,9 +65,9 @@ ground_point sublunar_point(double jde, double delta_t, double gamma, double arg
   const space_vector centre = {-sun.direction.x, -sun.direction.y, -sun.direction.z};
   // The Moon: gamma Earth radii from the shadow's centre, seen from the
   // Earth, an angle o aside; its direction is centre + tan(o) aside.
-  const double offset = gamma * moon_mean_parallax;  // degrees
-  const space_vector aside = nearest_approach(
-      sun, centre, true, arg_latitude, std::tan(offset * radians_per_degree));
+  const sine_cosine offset = sine_cosine_of_degrees(gamma * moon_mean_parallax);
+  const space_vector aside =
+      nearest_approach(sun, centre, true, arg_latitude, offset.sine / offset.cosine);
   const space_vector moon = {centre.x + aside.x, centre.y + aside.y, centre.z + aside.z};
   return zenith_ground_point(moon, sidereal_time_at(jde, delta_t));
 }
