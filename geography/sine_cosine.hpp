@@ -29,10 +29,12 @@ struct sine_cosine {
 inline sine_cosine sine_cosine_of_degrees(double degrees) {
   // x + 1.5 * 2^52 - 1.5 * 2^52: x rounded to the nearest whole number (|x| < 2^51).
   constexpr double whole = 6755399441055744.0;
-  const double turns = (degrees / 360.0 + whole) - whole;
-  const double in_turn = degrees - 360.0 * turns;  // exact, within [-180, 180]
-  const double quarters = (in_turn / 90.0 + whole) - whole;
-  const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within pi / 4
+  // The quotients need not be exact, only near: the rests are exact whatever
+  // whole numbers are taken.
+  const double turns = (degrees * (1.0 / 360.0) + whole) - whole;
+  const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
+  const double quarters = (in_turn * (1.0 / 90.0) + whole) - whole;
+  const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
   const double t2 = t * t;
   const double sine =
       t * (1.0 + t2 * (-1.0 / 6.0 +
