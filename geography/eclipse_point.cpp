@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "geography/constants.hpp"
-#include "geography/sine_cosine.hpp"
 #include "geography/sidereal_time.hpp"
+#include "geography/sine_cosine.hpp"
 #include "geography/sun.hpp"
 
 namespace vantaris {
@@ -26,15 +26,15 @@ space_vector cross(const space_vector& a, const space_vector& b) {
 // north, centre x path. The path runs eastward along the ecliptic at the
 // centre's longitude, tilted by relative_path_inclination toward the
 // ecliptic's north pole when the Moon goes north (cos F >= 0).
-space_vector nearest_approach(const sun_direction& sun, const space_vector& centre,
-                              bool antisolar, double arg_latitude, double scale) {
+space_vector nearest_approach(const sun_direction& sun, const space_vector& centre, bool antisolar,
+                              double arg_latitude, double scale) {
   const double sin_l = sun.sin_longitude;
   const double cos_l = sun.cos_longitude;
   const double sin_e = sun.sin_obliquity;
   const double cos_e = sun.cos_obliquity;
   // At the antisolar point the ecliptic's eastward tangent is the Sun's reversed.
-  const double along = antisolar ? -cos_deg(relative_path_inclination)
-                                 : cos_deg(relative_path_inclination);
+  const double along =
+      antisolar ? -cos_deg(relative_path_inclination) : cos_deg(relative_path_inclination);
   const double across = std::fabs(std::remainder(arg_latitude, 360.0)) <= 90.0
                             ? sin_deg(relative_path_inclination)
                             : -sin_deg(relative_path_inclination);

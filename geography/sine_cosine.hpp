@@ -35,24 +35,29 @@ inline sine_cosine sine_cosine_of_degrees(double degrees) {
   const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
   const double quarters = (in_turn * (1.0 / 90.0) + whole) - whole;
   const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
+  // The Taylor coefficients in t^2, highest first, summed by Horner's rule.
+  constexpr double sine_terms[] = {
+      -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0,
+      -1.0 / 5040.0,          1.0 / 120.0,        -1.0 / 6.0,        1.0};
+  constexpr double cosine_terms[] = {1.0 / 20922789888000.0,
+                                     -1.0 / 87178291200.0,
+                                     1.0 / 479001600.0,
+                                     -1.0 / 3628800.0,
+                                     1.0 / 40320.0,
+                                     -1.0 / 720.0,
+                                     1.0 / 24.0,
+                                     -1.0 / 2.0,
+                                     1.0};
   const double t2 = t * t;
-  const double sine =
-      t * (1.0 + t2 * (-1.0 / 6.0 +
-                       t2 * (1.0 / 120.0 +
-                             t2 * (-1.0 / 5040.0 +
-                                   t2 * (1.0 / 362880.0 +
-                                         t2 * (-1.0 / 39916800.0 +
-                                               t2 * (1.0 / 6227020800.0 +
-                                                     t2 * (-1.0 / 1307674368000.0))))))));
-  const double cosine =
-      1.0 + t2 * (-1.0 / 2.0 +
-                  t2 * (1.0 / 24.0 +
-                        t2 * (-1.0 / 720.0 +
-                              t2 * (1.0 / 40320.0 +
-                                    t2 * (-1.0 / 3628800.0 +
-                                          t2 * (1.0 / 479001600.0 +
-                                                t2 * (-1.0 / 87178291200.0 +
-                                                      t2 * (1.0 / 20922789888000.0))))))));
+  double sine = 0.0;
+  for (const double term : sine_terms) {
+    sine = sine * t2 + term;
+  }
+  sine *= t;
+  double cosine = 0.0;
+  for (const double term : cosine_terms) {
+    cosine = cosine * t2 + term;
+  }
   switch (static_cast<int>(quarters) & 3) {  // quarters in -2..2; & 3 takes it modulo 4
     case 1:
       return {cosine, -sine};
