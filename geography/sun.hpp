@@ -37,7 +37,8 @@ struct sun_direction {
 //    cos e sin l, sin e sin l) for the longitude l and the obliquity e, with
 //    no angle of right ascension or declination computed.
 // 2. sin 2M and sin 3M of the equation of the centre come from sin M and
-//    cos M: one sine and one cosine of the mean anomaly M.
+//    cos M; the sines and cosines of M, of the Moon's node, of l and of e
+//    are sine_cosine_of_degrees's, not the maths library's.
 sun_direction apparent_sun_direction(double jde);
 
 // apparent_sun: the Sun's apparent place at an instant, low accuracy.
