@@ -4,6 +4,7 @@
 
 #include "geography/constants.hpp"
 #include "geography/sidereal_time.hpp"
+#include "geography/sine_cosine.hpp"
 #include "geography/sun.hpp"
 
 namespace vantaris {
@@ -15,40 +16,35 @@ double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); 
 
 constexpr double seconds_per_day = 86400.0;
 
-// A unit vector in the fundamental plane of a direction (right ascension,
-// declination): east and north components.
-struct plane_vector {
-  double east = 0.0;
-  double north = 0.0;
-};
+space_vector cross(const space_vector& a, const space_vector& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
-// The direction, in the plane of (right_ascension, declination), from the
-// centre toward the path's point of nearest approach: the path direction
-// turned 90 degrees toward the north. The path runs along the ecliptic at
-// longitude (eastward), tilted by relative_path_inclination toward the
+// The direction, in the fundamental plane of centre (the Sun's direction, or
+// the antisolar one), from the centre toward the path's point of nearest
+// approach, times scale: the path direction turned 90 degrees toward the
+// north, centre x path. The path runs eastward along the ecliptic at the
+// centre's longitude, tilted by relative_path_inclination toward the
 // ecliptic's north pole when the Moon goes north (cos F >= 0).
-plane_vector nearest_approach(const sun_place& sun, double longitude, double right_ascension,
-                              double declination, double arg_latitude) {
-  const double sin_l = sin_deg(longitude);
-  const double cos_l = cos_deg(longitude);
-  const double sin_e = sin_deg(sun.obliquity);
-  const double cos_e = cos_deg(sun.obliquity);
-  const double tilt =
-      cos_deg(arg_latitude) >= 0.0 ? relative_path_inclination : -relative_path_inclination;
-  const double along = cos_deg(tilt);
-  const double across = sin_deg(tilt);
-  // Equatorial: the ecliptic's eastward tangent at longitude, and its pole.
-  const double path[3] = {along * -sin_l, along * cos_l * cos_e + across * -sin_e,
-                          along * cos_l * sin_e + across * cos_e};
-
-  const double sin_a = sin_deg(right_ascension);
-  const double cos_a = cos_deg(right_ascension);
-  const double sin_d = sin_deg(declination);
-  const double east = path[0] * -sin_a + path[1] * cos_a;
-  const double north =
-      path[0] * -sin_d * cos_a + path[1] * -sin_d * sin_a + path[2] * cos_deg(declination);
-  const double length = std::hypot(east, north);
-  return {-north / length, east / length};
+space_vector nearest_approach(const sun_direction& sun, const space_vector& centre, bool antisolar,
+                              double arg_latitude, double scale) {
+  const double sin_l = sun.sin_longitude;
+  const double cos_l = sun.cos_longitude;
+  const double sin_e = sun.sin_obliquity;
+  const double cos_e = sun.cos_obliquity;
+  // At the antisolar point the ecliptic's eastward tangent is the Sun's reversed.
+  const double along =
+      antisolar ? -cos_deg(relative_path_inclination) : cos_deg(relative_path_inclination);
+  const double across = std::fabs(std::remainder(arg_latitude, 360.0)) <= 90.0
+                            ? sin_deg(relative_path_inclination)
+                            : -sin_deg(relative_path_inclination);
+  // Equatorial: the ecliptic's eastward tangent at the Sun, and its pole.
+  const space_vector path = {along * -sin_l, along * cos_l * cos_e + across * -sin_e,
+                             along * cos_l * sin_e + across * cos_e};
+  const space_vector toward = cross(centre, path);
+  const double factor =
+      scale / std::sqrt(toward.x * toward.x + toward.y * toward.y + toward.z * toward.z);
+  return {toward.x * factor, toward.y * factor, toward.z * factor};
 }
 
 double sidereal_time_at(double jde, double delta_t) {
@@ -58,39 +54,22 @@ double sidereal_time_at(double jde, double delta_t) {
 }  // namespace
 
 ground_point greatest_eclipse_point(double jde, double delta_t, double gamma, double arg_latitude) {
-  const sun_place sun = apparent_sun(jde);
-  const plane_vector toward =
-      nearest_approach(sun, sun.longitude, sun.right_ascension, sun.declination, arg_latitude);
-  return axis_ground_point(sun.right_ascension, sun.declination, gamma * toward.east,
-                           gamma * toward.north, sidereal_time_at(jde, delta_t));
+  const sun_direction sun = apparent_sun_direction(jde);
+  const space_vector offset = nearest_approach(sun, sun.direction, false, arg_latitude, gamma);
+  return axis_ground_point(sun.direction, offset, sidereal_time_at(jde, delta_t));
 }
 
 ground_point sublunar_point(double jde, double delta_t, double gamma, double arg_latitude) {
-  const sun_place sun = apparent_sun(jde);
+  const sun_direction sun = apparent_sun_direction(jde);
   // The antisolar point, the centre of the Earth's shadow.
-  const double right_ascension = sun.right_ascension + 180.0;
-  const double declination = -sun.declination;
-  const plane_vector toward =
-      nearest_approach(sun, sun.longitude + 180.0, right_ascension, declination, arg_latitude);
-
-  // The Moon: gamma Earth radii from the shadow's centre, seen from the Earth.
-  const double offset = gamma * moon_mean_parallax;  // degrees
-  const double sin_a = sin_deg(right_ascension);
-  const double cos_a = cos_deg(right_ascension);
-  const double sin_d = sin_deg(declination);
-  const double cos_d = cos_deg(declination);
-  const double centre[3] = {cos_d * cos_a, cos_d * sin_a, sin_d};
-  const double aside[3] = {toward.east * -sin_a + toward.north * -sin_d * cos_a,
-                           toward.east * cos_a + toward.north * -sin_d * sin_a,
-                           toward.north * cos_d};
-  const double cos_o = cos_deg(offset);
-  const double sin_o = sin_deg(offset);
-  const double moon[3] = {centre[0] * cos_o + aside[0] * sin_o,
-                          centre[1] * cos_o + aside[1] * sin_o,
-                          centre[2] * cos_o + aside[2] * sin_o};
-  return zenith_ground_point(std::atan2(moon[1], moon[0]) / radians_per_degree,
-                             std::atan2(moon[2], std::hypot(moon[0], moon[1])) / radians_per_degree,
-                             sidereal_time_at(jde, delta_t));
+  const space_vector centre = {-sun.direction.x, -sun.direction.y, -sun.direction.z};
+  // The Moon: gamma Earth radii from the shadow's centre, seen from the
+  // Earth, an angle o aside; its direction is centre + tan(o) aside.
+  const sine_cosine offset = sine_cosine_of_degrees(gamma * moon_mean_parallax);
+  const space_vector aside =
+      nearest_approach(sun, centre, true, arg_latitude, offset.sine / offset.cosine);
+  const space_vector moon = {centre.x + aside.x, centre.y + aside.y, centre.z + aside.z};
+  return zenith_ground_point(moon, sidereal_time_at(jde, delta_t));
 }
 
 }  // namespace vantaris

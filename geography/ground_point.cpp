@@ -29,7 +29,7 @@ double longitude_of(double right_ascension, double sidereal_time) {
 // The ground point of a direction (x, y, z) of the sphere scaled to the
 // ellipsoid's: z is the polar coordinate divided by 1 - f.
 ground_point ground_point_of(double x, double y, double z, double sidereal_time) {
-  const double equatorial = std::hypot(x, y);
+  const double equatorial = std::sqrt(x * x + y * y);
   ground_point point;
   // The ellipsoid's normal at (x, y, (1 - f) z) is (x, y, z / (1 - f)).
   point.latitude = rounded(std::atan2(z / polar_axis, equatorial) / radians_per_degree);
@@ -48,30 +48,30 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
   const double sin_d = sin_deg(declination);
   const double cos_d = cos_deg(declination);
   // The fundamental plane's axes, equatorial: east, north, and the direction.
-  const double east[3] = {-sin_a, cos_a, 0.0};
-  const double north[3] = {-sin_d * cos_a, -sin_d * sin_a, cos_d};
-  const double along[3] = {cos_d * cos_a, cos_d * sin_a, sin_d};
+  const space_vector east = {-sin_a, cos_a, 0.0};
+  const space_vector north = {-sin_d * cos_a, -sin_d * sin_a, cos_d};
+  const space_vector along = {cos_d * cos_a, cos_d * sin_a, sin_d};
+  const space_vector offset = {x * east.x + y * north.x, x * east.y + y * north.y,
+                               x * east.z + y * north.z};
+  return axis_ground_point(along, offset, sidereal_time);
+}
 
+ground_point axis_ground_point(const space_vector& direction, const space_vector& offset,
+                               double sidereal_time) {
   // The line origin + t along, its polar coordinate scaled by 1 / (1 - f).
-  const double origin[3] = {x * east[0] + y * north[0], x * east[1] + y * north[1],
-                            (x * east[2] + y * north[2]) / polar_axis};
-  const double direction[3] = {along[0], along[1], along[2] / polar_axis};
-  const double dd =
-      direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2];
-  const double od = origin[0] * direction[0] + origin[1] * direction[1] + origin[2] * direction[2];
+  const double origin[3] = {offset.x, offset.y, offset.z / polar_axis};
+  const double along[3] = {direction.x, direction.y, direction.z / polar_axis};
+  const double aa = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
+  const double oa = origin[0] * along[0] + origin[1] * along[1] + origin[2] * along[2];
   const double oo = origin[0] * origin[0] + origin[1] * origin[1] + origin[2] * origin[2];
 
-  // |origin + t direction| = 1: t^2 dd + 2 t od + oo - 1 = 0.
-  const double discriminant = od * od - dd * (oo - 1.0);
-  if (discriminant >= 0.0) {
-    const double t = (-od + std::sqrt(discriminant)) / dd;  // the crossing toward the direction
-    return ground_point_of(origin[0] + t * direction[0], origin[1] + t * direction[1],
-                           origin[2] + t * direction[2], sidereal_time);
-  }
-  // The line's point nearest the centre, and the sphere's below it.
-  const double t = -od / dd;
-  return ground_point_of(origin[0] + t * direction[0], origin[1] + t * direction[1],
-                         origin[2] + t * direction[2], sidereal_time);
+  // |origin + t along| = 1: t^2 aa + 2 t oa + oo - 1 = 0.
+  const double discriminant = oa * oa - aa * (oo - 1.0);
+  // The crossing toward the direction; when the line misses, its point
+  // nearest the centre, and the sphere's below it.
+  const double t = discriminant >= 0.0 ? (-oa + std::sqrt(discriminant)) / aa : -oa / aa;
+  return ground_point_of(origin[0] + t * along[0], origin[1] + t * along[1],
+                         origin[2] + t * along[2], sidereal_time);
 }
 
 ground_point zenith_ground_point(double right_ascension, double declination, double sidereal_time) {
@@ -80,6 +80,13 @@ ground_point zenith_ground_point(double right_ascension, double declination, dou
   point.longitude =
       std::fabs(point.latitude) == 90.0 ? 0.0 : longitude_of(right_ascension, sidereal_time);
   return point;
+}
+
+ground_point zenith_ground_point(const space_vector& direction, double sidereal_time) {
+  const double equatorial = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+  return zenith_ground_point(std::atan2(direction.y, direction.x) / radians_per_degree,
+                             std::atan2(direction.z, equatorial) / radians_per_degree,
+                             sidereal_time);
 }
 
 }  // namespace vantaris

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geography/space_vector.hpp"
+
 namespace vantaris {
 
 // A place on the Earth's ellipsoid (WGS 84 flattening).
@@ -41,6 +43,14 @@ struct ground_point {
 ground_point axis_ground_point(double right_ascension, double declination, double x, double y,
                                double sidereal_time);
 
+// axis_ground_point, of vectors: as above, the line given by its direction
+// (a unit vector, equatorial) and its crossing of the fundamental plane
+// (offset, equatorial, perpendicular to the direction, Earth equatorial
+// radii: x times the plane's east axis plus y times its north axis). No sine
+// or cosine; the latitude and the longitude are one arc tangent each.
+ground_point axis_ground_point(const space_vector& direction, const space_vector& offset,
+                               double sidereal_time);
+
 // zenith_ground_point: the point with a far body in the zenith.
 //
 // Given:
@@ -56,5 +66,10 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
 //    Moon's centre by less than 0.004 degrees.
 // 2. Rounded as axis_ground_point (its note 4).
 ground_point zenith_ground_point(double right_ascension, double declination, double sidereal_time);
+
+// zenith_ground_point, of a vector: as above, the body's geocentric direction
+// given as a vector of any positive length, equatorial; its declination and
+// right ascension are one arc tangent each.
+ground_point zenith_ground_point(const space_vector& direction, double sidereal_time);
 
 }  // namespace vantaris

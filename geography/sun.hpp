@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geography/space_vector.hpp"
+
 namespace vantaris {
 
 // The Sun's apparent place, of the true equator and equinox of date.
@@ -10,12 +12,41 @@ struct sun_place {
   double obliquity = 0.0;        // degrees: true obliquity of the ecliptic
 };
 
+// The Sun's apparent direction, of the true equator and equinox of date, and
+// the sines and cosines it is made of.
+struct sun_direction {
+  space_vector direction;      // unit vector
+  double longitude = 0.0;      // degrees, not reduced: apparent ecliptic longitude
+  double obliquity = 0.0;      // degrees: true obliquity of the ecliptic
+  double sin_longitude = 0.0;  // of longitude
+  double cos_longitude = 0.0;
+  double sin_obliquity = 0.0;  // of obliquity
+  double cos_obliquity = 0.0;
+};
+
+// apparent_sun_direction: the Sun's apparent direction at an instant, low
+// accuracy.
+//
+// Given:
+//   jde   double          Julian Ephemeris Day (days of dynamical time)
+// Returned:
+//         sun_direction   every field
+//
+// Notes:
+// 1. The place of apparent_sun, its notes 1 and 2, as a vector: (cos l,
+//    cos e sin l, sin e sin l) for the longitude l and the obliquity e, with
+//    no angle of right ascension or declination computed.
+// 2. sin 2M and sin 3M of the equation of the centre come from sin M and
+//    cos M; the sines and cosines of M, of the Moon's node, of l and of e
+//    are sine_cosine_of_degrees's, not the maths library's.
+sun_direction apparent_sun_direction(double jde);
+
 // apparent_sun: the Sun's apparent place at an instant, low accuracy.
 //
 // Given:
 //   jde   double      Julian Ephemeris Day (days of dynamical time)
 // Returned:
-//         sun_place   every field
+//         sun_place   every field, from apparent_sun_direction
 //
 // Notes:
 // 1. The Sun's mean longitude and mean anomaly, the equation of the centre,

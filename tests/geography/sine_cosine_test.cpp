@@ -1,0 +1,46 @@
+#include "geography/sine_cosine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace vantaris {
+namespace {
+
+constexpr double degree = std::numbers::pi / 180.0;
+
+// The quarter turns and the angles between them exactly, whatever the number
+// of whole turns.
+TEST(SineCosineOfDegrees, QuarterTurnsExactly) {
+  for (const double turns : {0.0, 1.0, -1.0, 1000.0, -4000.0}) {
+    SCOPED_TRACE(turns);
+    const double at = 360.0 * turns;
+    EXPECT_EQ(sine_cosine_of_degrees(at).sine, 0.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at).cosine, 1.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at + 90.0).sine, 1.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at + 90.0).cosine, 0.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at + 180.0).sine, 0.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at + 180.0).cosine, -1.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at - 90.0).sine, -1.0);
+    EXPECT_EQ(sine_cosine_of_degrees(at - 90.0).cosine, 0.0);
+    EXPECT_NEAR(sine_cosine_of_degrees(at + 30.0).sine, 0.5, 2e-16);
+    EXPECT_NEAR(sine_cosine_of_degrees(at - 60.0).cosine, 0.5, 2e-16);
+  }
+}
+
+// Against the maths library's, the angle reduced to one turn first so that
+// both are given the same angle, over the Sun's and the node's angles of
+// -2000..4000 (up to 1.5 million degrees).
+TEST(SineCosineOfDegrees, AgreesWithTheMathsLibrary) {
+  for (int step = 0; step < 300000; ++step) {
+    const double angle = -1.5e6 + 10.000123 * step;
+    const double in_turn = std::remainder(angle, 360.0);
+    const sine_cosine both = sine_cosine_of_degrees(angle);
+    ASSERT_NEAR(both.sine, std::sin(in_turn * degree), 4e-16) << angle;
+    ASSERT_NEAR(both.cosine, std::cos(in_turn * degree), 4e-16) << angle;
+  }
+}
+
+}  // namespace
+}  // namespace vantaris
