@@ -445,6 +445,45 @@ TEST(Replacement, WithoutTheLargeWriteBuffersTheCanonIsWhole) {
 #endif
 }
 
+// Every allocation from the nth after main starts fails, and the C++ runtime
+// has no reserve for an exception either: for each n until a run needs no
+// more, a run that fails ends with status 1 and one line, never by a
+// signal, and the earlier canon is as it was.
+TEST(Replacement, NoMemoryEvenForTheExceptionEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's malloc comes before any that is preloaded";
+#else
+  int failed_runs = 0;
+  for (int from = 1;; ++from) {
+    SCOPED_TRACE(testing::Message() << "allocations fail from number " << from << " on");
+    ASSERT_LT(from, 100000) << "every run failed";
+    const scratch_dir dir;
+    const scratch_dir elsewhere;
+    const fs::path refused = elsewhere.path() / "refused";
+    write_earlier_canon(dir.path());
+    const auto run = run_vantaris(
+        dir.path(), launch{.input = test::short_span_answers,
+                           .through = {"/usr/bin/env", "LD_PRELOAD=" VANTARIS_FAILING_MALLOC,
+                                       "VANTARIS_FAIL_ALLOCATIONS_FROM=" + std::to_string(from),
+                                       "VANTARIS_REFUSED_MALLOCS=" + refused.string()}});
+    const std::string noted = read_file(refused);
+    ASSERT_TRUE(noted.starts_with("reserve\n")) << "the reserve was not refused: " << noted;
+    if (run.status == 0) {
+      EXPECT_EQ(what_is_in(dir.path()), new_pair);
+      if (noted == "reserve\n") {
+        break;  // nothing failed after main: the sweep is done
+      }
+      continue;
+    }
+    ++failed_runs;
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, error_line("out of memory"));
+    EXPECT_EQ(what_is_in(dir.path()), earlier_pair);
+  }
+  EXPECT_GT(failed_runs, 0);
+#endif
+}
+
 // strace, which makes the kernel do what the tests ask at a chosen call.
 const char* const strace = "/usr/bin/strace";
 
