@@ -276,9 +276,6 @@ std::error_code decide(int fd, found_target& found) {
     error = last_error();
   } else if (S_ISREG(status.st_mode)) {
     found.kind = target_kind::regular;
-    found.attributes = {static_cast<std::uint32_t>(status.st_mode) & 0777U,
-                        static_cast<std::uint32_t>(status.st_uid),
-                        static_cast<std::uint32_t>(status.st_gid)};
     found.size = static_cast<std::uint64_t>(status.st_size);
     found.modified =
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
@@ -550,19 +547,20 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
     // What the user had passes on: the owner and group where the run may give
     // them (root; a group the user is in), and the permission bits, where
     // they are not already so (a file system without modes refuses any).
+    struct stat earlier {};
     struct stat made {};
-    if (::fstat(fd, &made) != 0) {
+    if (::fstat(target.file, &earlier) != 0 || ::fstat(fd, &made) != 0) {
       return undo(last_error());
     }
-    const file_attributes& earlier = target.attributes;
-    if (made.st_uid != earlier.owner || made.st_gid != earlier.group) {
-      if (::fchown(fd, earlier.owner, earlier.group) != 0 && made.st_gid != earlier.group &&
-          ::fchown(fd, static_cast<uid_t>(-1), earlier.group) != 0) {
+    if (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) {
+      if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0 && made.st_gid != earlier.st_gid &&
+          ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
         // The owner and group the run may not give stay the writer's.
       }
       ::fstat(fd, &made);  // a change of owner may clear bits
     }
-    if ((made.st_mode & 07777U) != earlier.mode && ::fchmod(fd, earlier.mode) != 0) {
+    const mode_t mode = earlier.st_mode & 0777U;  // never setuid, setgid or sticky
+    if ((made.st_mode & 07777U) != mode && ::fchmod(fd, mode) != 0) {
       return undo(last_error());
     }
 #ifdef VANTARIS_LINUX_EXTRAS
