@@ -246,13 +246,11 @@ std::error_code new_file::make(target& where, std::optional<new_file>& made) {
   found_target& found = where.found_;
   made_as how = made_as::named;
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+    // A FIFO's writer, opened now that the two names are known to be two files.
     if (found.file == no_handle) {
-      // A FIFO's writer, opened now that the two names are known to be two files.
-      native_handle writer = no_handle;
-      if (const std::error_code error = files.make_file(found, {}, writer, how)) {
+      if (const std::error_code error = files.make_file(found, {}, found.file, how)) {
         return error;
       }
-      found.file = writer;
     }
     made.emplace(where, stage::in_place, found.file, hidden_name{});
     return {};
@@ -360,13 +358,9 @@ std::error_code new_file::place(leftovers& left) {
     stage_ = stage::settled;
   };
 
-  if (found.kind == target_kind::fresh) {
-    // Nothing was there, and nothing made there meanwhile is replaced.
-    if (const std::error_code error =
-            rename_noreplace(files, where, hidden_.name(), found.leaf, twin)) {
-      return error;
-    }
-    return placed(nullptr);
+  if (found.kind == target_kind::fresh) {  // nothing made there meanwhile is replaced
+    const std::error_code error = rename_noreplace(files, where, hidden_.name(), found.leaf, twin);
+    return error ? error : placed(nullptr);
   }
 
   // 1. One exchange of the two names, where the host has it.
@@ -377,16 +371,15 @@ std::error_code new_file::place(leftovers& left) {
     const hidden_name& backup = earlier_at_spare ? spare_ : hidden_;
     if (const std::error_code changed = expect(files, where, backup.name(), found.identity)) {
       // Something else took the earlier file's place meanwhile: it goes back.
-      std::error_code back;
-      if (earlier_at_spare) {
-        back = files.rename(where, spare_.name(), found.leaf, at_destination::replace);
+      bool ignored = false;
+      const std::error_code back =
+          earlier_at_spare
+              ? files.rename(where, spare_.name(), found.leaf, at_destination::replace)
+              : files.exchange(where, hidden_.name(), found.leaf, spare_.name(), ignored);
+      if (back || earlier_at_spare) {
         gone();
-      } else {
-        bool ignored = false;
-        back = files.exchange(where, hidden_.name(), found.leaf, spare_.name(), ignored);
       }
       if (back) {
-        gone();
         told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
                                                       : failure::step::not_put_back,
              backup, back);
@@ -461,10 +454,7 @@ void new_file::undo(leftovers& left) {
   const found_target& found = target_.found_;
   const std::error_code mine = expect(files, found.where, found.leaf, made_);
   if (backup_ == nullptr) {  // there was none
-    std::error_code error = mine;
-    if (!mine) {
-      error = files.remove(found.where, found.leaf);
-    }
+    const std::error_code error = mine ? mine : files.remove(found.where, found.leaf);
     if (error && error != file_errc::replaced_meanwhile &&
         !is(error, std::errc::no_such_file_or_directory)) {
       left.add(left_at(failure::step::new_left, target_, nullptr, error));
