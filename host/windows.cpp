@@ -41,15 +41,9 @@ guard& interrupt_guard() {
 // STATUS_CONTROL_C_EXIT, running no exit handlers, whose locks the run may
 // hold (under wine, ExitProcess waits for them forever).
 BOOL WINAPI remove_and_end(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      break;
-    default:
-      return FALSE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+      event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
+    return FALSE;
   }
   EnterCriticalSection(&interrupt_guard().lock);  // held until the process ends
   remove_new_files();
@@ -169,27 +163,23 @@ file_identity identity_of_pipe(HANDLE pipe) {
   return {~std::uint64_t{0}, hash};
 }
 
-// Holds a directory for the run, without sharing delete, so that it is not
-// renamed or removed meanwhile; shared where another program has it to delete.
-HANDLE hold_directory(const wchar_t* name) {
-  constexpr DWORD access = FILE_TRAVERSE | SYNCHRONIZE;
-  HANDLE directory = kept(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (directory == no_handle && GetLastError() == ERROR_SHARING_VIOLATION) {
-    directory = kept(CreateFileW(name, access, share_all, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  }
-  return directory;
-}
-
 // Where whole leads: its directory, held, named as the system names it, and
-// its leaf there; a fresh target takes the directory's identity.
+// its leaf there; a fresh target takes the directory's identity. The
+// directory is held without sharing delete, so that it is not renamed or
+// removed meanwhile; shared where another program has it to delete.
 std::error_code hold_where(const fs::path& whole, found_target& found) {
   found.leaf = whole.filename().native();
   if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
     return error_of(std::errc::is_a_directory);
   }
-  const HANDLE directory = hold_directory(whole.parent_path().c_str());
+  HANDLE directory = no_handle;
+  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, share_all}) {
+    directory = kept(CreateFileW(whole.parent_path().c_str(), FILE_TRAVERSE | SYNCHRONIZE, share,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (directory != no_handle || GetLastError() != ERROR_SHARING_VIOLATION) {
+      break;
+    }
+  }
   if (directory == no_handle) {
     return last_error();
   }
