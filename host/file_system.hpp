@@ -34,14 +34,6 @@ struct file_identity {
   friend bool operator==(const file_identity&, const file_identity&) = default;
 };
 
-// What a new file takes over from the earlier one: its permission bits (never
-// setuid, setgid or sticky) and, where the run may give them, owner and group.
-struct file_attributes {
-  std::uint32_t mode = 0;   // POSIX: & 0777; Windows: the attributes a canon keeps
-  std::uint32_t owner = 0;  // POSIX user and group ids
-  std::uint32_t group = 0;
-};
-
 // What open_target found at a name, its links followed.
 enum class target_kind : std::uint8_t {
   fresh,             // nothing there yet: a new file is made
@@ -66,7 +58,6 @@ struct found_target {
   // Device, FIFO: open for writing (a FIFO without a reader: none yet).
   // Regular: held, so that its identity cannot pass to another file meanwhile.
   native_handle file = no_handle;
-  file_attributes attributes;  // regular
   // Regular: what tells one file under two names where each name has an
   // identity of its own (a FUSE file system that folds case).
   std::uint64_t size = 0;
@@ -96,9 +87,9 @@ class file_system {
   virtual std::error_code open_target(const char* name, found_target& found) = 0;
 
   // Makes the new file for target: for a fresh or regular one, in its
-  // directory, created exclusively as hidden (EEXIST: taken), with the
-  // earlier file's attributes; for a FIFO without a reader, its writer
-  // (waiting for one), checked to be the FIFO opened.
+  // directory, created exclusively as hidden (EEXIST: taken), with what of
+  // the earlier file's access it may give; for a FIFO without a reader, its
+  // writer (waiting for one), checked to be the FIFO opened.
   virtual std::error_code make_file(const found_target& target, const file_name& hidden,
                                     native_handle& file, made_as& made) = 0;
 

@@ -1,15 +1,10 @@
-// The host interface on POSIX systems: descriptors, signals, poll, and the file
-// primitives, every one relative to a directory held open. Linux adds files
-// made without a name (O_TMPFILE, named through /proc/self/fd), the exchange
-// of two names and the rename that keeps its destination (renameat2), and
-// random bytes from getrandom; built with VANTARIS_PORTABLE_POSIX, or on
-// another system, none of them is used, and the replacement's fallbacks do
-// their work.
+// The host interface on POSIX systems, every file primitive relative to a
+// directory held open. Linux adds O_TMPFILE, renameat2 and getrandom; built
+// with VANTARIS_PORTABLE_POSIX, or elsewhere, the replacement's fallbacks run.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,22 +43,11 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 // The outcome of a call that returns 0 on success and -1 with errno set.
 std::error_code checked(int result) { return result == 0 ? std::error_code{} : last_error(); }
 
-// ---------------------------------------------------------------- signals
-
 // The signals whose default ends the process, less those a fault raises and
 // SIGPIPE and SIGXFSZ, which are ignored.
 std::vector<int> ending_signals() {
   std::vector<int> signals = {
-      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-#ifdef SIGVTALRM
-      SIGVTALRM,
-#endif
-#ifdef SIGPROF
-      SIGPROF,
-#endif
-#ifdef SIGXCPU
-      SIGXCPU,
-#endif
+      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGIO
       SIGIO,
 #endif
@@ -110,8 +94,6 @@ void hold_closed_standard_descriptors() {
 
 sigset_t saved_mask;     // the mask before the outermost interrupts_deferred
 int deferral_depth = 0;  // interrupts_deferred objects alive
-
-// ---------------------------------------------------------------- files
 
 constexpr int max_links = 40;  // as the system counts a loop
 
@@ -162,17 +144,22 @@ int open_directory(int at, const char* name) {
 // walk takes one component at a time through the directory before it, never
 // following; a link may_follow allows is read and walked on from there.
 struct location {
-  int directory = -1;       // owned by the caller on success
+  int directory = -1;       // on success, till taken
   fs::path directory_name;  // as reached from the current directory
   std::string leaf;
   bool exists = false;
   struct stat status {};  // of the leaf, when it exists
-#ifdef VANTARIS_LINUX_EXTRAS
-  // The last link followed, where it is one of /proc's: its text names an
-  // open file, which may have no name to walk to (a pipe, a removed file).
+  // The last link followed, where it is one of /proc's (Linux): its text names
+  // an open file, which may have no name to walk to (a pipe, a removed file).
   int magic_directory = -1;
   std::string magic_name;
-#endif
+  ~location() {
+    for (const int fd : {directory, magic_directory}) {
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
 };
 
 void push_components(const std::string& path, std::vector<std::string>& pending) {
@@ -214,16 +201,12 @@ std::error_code walk(const char* name, location& at) {
       return fail(error_of(std::errc::is_a_directory));
     }
     struct stat status {};
-    if (part != ".." && ::fstatat(directory, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT && last) {
-        at.directory = directory;
-        at.leaf = part;
-        at.exists = false;
-        return {};
-      }
+    const bool exists =
+        part == ".." || ::fstatat(directory, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && (errno != ENOENT || !last)) {
       return fail(last_error());
     }
-    if (part != ".." && S_ISLNK(status.st_mode)) {
+    if (exists && part != ".." && S_ISLNK(status.st_mode)) {
       if (++links > max_links) {
         return fail(error_of(std::errc::too_many_symbolic_link_levels));
       }
@@ -261,7 +244,7 @@ std::error_code walk(const char* name, location& at) {
     if (last) {
       at.directory = directory;
       at.leaf = part;
-      at.exists = true;
+      at.exists = exists;
       at.status = status;
       return {};
     }
@@ -284,49 +267,36 @@ file_identity identity_of(const struct stat& status) {
   return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-// The open file of a device or FIFO, written through from now on: its
-// O_NONBLOCK (which kept opening it from waiting) dropped.
-std::error_code take_special(int fd, const struct stat& status, found_target& found) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const std::error_code error = last_error();
-    ::close(fd);
-    return error;
-  }
-  found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
-  found.identity = identity_of(status);
-  found.file = fd;
-  return {};
-}
-
-// Decides from the file opened at the end of the walk.
+// Decides from the file opened at the end of the walk, and keeps it open: a
+// regular file so that its identity cannot pass to another meanwhile.
 std::error_code decide(int fd, found_target& found) {
   struct stat status {};
+  std::error_code error;
   if (::fstat(fd, &status) != 0) {
-    const std::error_code error = last_error();
-    ::close(fd);
-    return error;
-  }
-  if (S_ISREG(status.st_mode)) {
-    // Held open while the run lasts, so that its identity cannot pass to
-    // another file meanwhile; opened for writing to know that it may be.
-    found.file = fd;
+    error = last_error();
+  } else if (S_ISREG(status.st_mode)) {
     found.kind = target_kind::regular;
-    found.identity = identity_of(status);
-    found.attributes = {static_cast<std::uint32_t>(status.st_mode) & 0777U,
-                        static_cast<std::uint32_t>(status.st_uid),
-                        static_cast<std::uint32_t>(status.st_gid)};
     found.size = static_cast<std::uint64_t>(status.st_size);
     found.modified =
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    return {};
+  } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
+    // Written through from now on: the O_NONBLOCK that kept opening it from waiting goes.
+    found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      error = last_error();
+    }
+  } else {
+    error = S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
+                                    : error_of(std::errc::no_such_device_or_address);
   }
-  if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
-    return take_special(fd, status, found);
+  if (error) {
+    ::close(fd);
+    return error;
   }
-  ::close(fd);
-  return S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
-                                 : error_of(std::errc::no_such_device_or_address);
+  found.file = fd;
+  found.identity = identity_of(status);
+  return {};
 }
 
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -379,24 +349,65 @@ class posix_file_system final : public file_system {
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
                             native_handle& file, made_as& how) override;
-  std::error_code write(native_handle file, const char* data, std::size_t size) override;
   std::error_code sync(native_handle file) override { return checked(::fsync(file)); }
-  std::error_code name_file(native_handle file, const directory& where,
-                            const file_name& name) override;
   std::error_code close(native_handle file) override {
     // After EINTR the descriptor is gone all the same (Linux, and POSIX 2024).
     return ::close(file) == 0 || errno == EINTR ? std::error_code{} : last_error();
   }
-  std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
-                           const file_name& spare, bool& earlier_at_spare) override;
   std::error_code link(const directory& where, const file_name& from,
                        const file_name& to) override {
     return checked(::linkat(where.handle, from.c_str(), where.handle, to.c_str(), 0));
   }
-  std::error_code rename(const directory& where, const file_name& from, const file_name& to,
-                         at_destination existing) override;
   std::error_code remove(const directory& where, const file_name& name) override {
     return checked(::unlinkat(where.handle, name.c_str(), 0));
+  }
+  std::error_code write(native_handle file, const char* data, std::size_t size) override {
+    while (size > 0) {
+      const ssize_t n = ::write(file, data, size);
+      if (n < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        return last_error();
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+  std::error_code name_file([[maybe_unused]] native_handle file,
+                            [[maybe_unused]] const directory& where,
+                            [[maybe_unused]] const file_name& name) override {
+#ifdef VANTARIS_LINUX_EXTRAS
+    return checked(
+        ::linkat(AT_FDCWD, self_link(file).data(), where.handle, name.c_str(), AT_SYMLINK_FOLLOW));
+#else
+    return error_of(std::errc::function_not_supported);
+#endif
+  }
+  std::error_code exchange([[maybe_unused]] const directory& where,
+                           [[maybe_unused]] const file_name& staged,
+                           [[maybe_unused]] const file_name& leaf, const file_name& /*spare*/,
+                           bool& earlier_at_spare) override {
+    earlier_at_spare = false;
+#if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_EXCHANGE)
+    return checked(
+        ::renameat2(where.handle, staged.c_str(), where.handle, leaf.c_str(), RENAME_EXCHANGE));
+#else
+    return error_of(std::errc::function_not_supported);
+#endif
+  }
+  std::error_code rename(const directory& where, const file_name& from, const file_name& to,
+                         at_destination existing) override {
+    if (existing == at_destination::keep) {
+#if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_NOREPLACE)
+      return checked(
+          ::renameat2(where.handle, from.c_str(), where.handle, to.c_str(), RENAME_NOREPLACE));
+#else
+      return error_of(std::errc::function_not_supported);
+#endif
+    }
+    return checked(::renameat(where.handle, from.c_str(), where.handle, to.c_str()));
   }
   std::error_code identify(const directory& where, const file_name& name,
                            file_identity& identity) override {
@@ -413,33 +424,20 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
   // A name that changes between the walk and the open is walked again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     location at;
-    std::error_code error = walk(name, at);
-#ifdef VANTARIS_LINUX_EXTRAS
-    struct magic_guard {
-      location& at;
-      ~magic_guard() {
-        if (at.magic_directory >= 0) {
-          ::close(at.magic_directory);
-        }
-      }
-    } magic{at};
-#endif
-    if (error) {
+    if (const std::error_code error = walk(name, at)) {
       return error;
     }
     const auto keep_directory = [&]() -> std::error_code {
       struct stat held {};
       if (::fstat(at.directory, &held) != 0) {
-        const std::error_code failed = last_error();
-        ::close(at.directory);
-        return failed;
+        return last_error();
       }
-      found.where = {at.directory, std::move(at.directory_name), identity_of(held)};
+      found.where = {std::exchange(at.directory, -1), std::move(at.directory_name),
+                     identity_of(held)};
       found.leaf = std::move(at.leaf);
       return {};
     };
     if (at.exists && S_ISBLK(at.status.st_mode)) {  // never opened: that may start a device
-      ::close(at.directory);
       return make_error_code(file_errc::block_device);
     }
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -449,61 +447,49 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
       const int fd = ::openat(at.magic_directory, at.magic_name.c_str(),
                               O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       struct stat status {};
-      if (fd < 0 || ::fstat(fd, &status) != 0) {
-        error = last_error();
-        if (fd >= 0) {
-          ::close(fd);
-        }
-        ::close(at.directory);
-        return error;
+      const std::error_code error =
+          fd >= 0 && ::fstat(fd, &status) == 0 ? std::error_code{} : last_error();
+      if (!error && !S_ISREG(status.st_mode)) {
+        return decide(fd, found);
       }
-      if (!S_ISREG(status.st_mode)) {
-        ::close(at.directory);
-        error = decide(fd, found);
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      if (error) {
         return error;
       }
       if (!at.exists || identity_of(at.status) != identity_of(status)) {
-        ::close(fd);
-        ::close(at.directory);
         return error_of(std::errc::no_such_file_or_directory);  // a file without a name
       }
-      ::close(fd);
     }
 #endif
     if (!at.exists) {
       found.kind = target_kind::fresh;
-      error = keep_directory();
+      const std::error_code error = keep_directory();
       found.identity = found.where.identity;
       return error;
     }
     const int fd = ::openat(at.directory, at.leaf.c_str(),
                             O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-      error = last_error();
+      const std::error_code error = last_error();
       if (errno == ELOOP || errno == ENOENT) {
-        ::close(at.directory);
         continue;  // became a link, or went, since the walk
       }
-      if (errno == ENXIO) {
-        // A FIFO without a reader: its writer is opened by make_file, once
-        // the two names are known to be two files, and waits there.
-        struct stat status {};
-        if (::fstatat(at.directory, at.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISFIFO(status.st_mode)) {
-          found.kind = target_kind::fifo;
-          found.identity = identity_of(status);
-          return keep_directory();
-        }
+      // A FIFO without a reader: its writer is opened by make_file, once the
+      // two names are known to be two files, and waits there.
+      struct stat status {};
+      if (errno == ENXIO &&
+          ::fstatat(at.directory, at.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISFIFO(status.st_mode)) {
+        found.kind = target_kind::fifo;
+        found.identity = identity_of(status);
+        return keep_directory();
       }
-      ::close(at.directory);
       return error;
     }
-    error = decide(fd, found);
-    if (error || found.kind != target_kind::regular) {
-      ::close(at.directory);
-      return error;
-    }
-    return keep_directory();
+    const std::error_code error = decide(fd, found);
+    return error || found.kind != target_kind::regular ? error : keep_directory();
   }
   return error_of(std::errc::resource_unavailable_try_again);
 }
@@ -561,19 +547,20 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
     // What the user had passes on: the owner and group where the run may give
     // them (root; a group the user is in), and the permission bits, where
     // they are not already so (a file system without modes refuses any).
+    struct stat earlier {};
     struct stat made {};
-    if (::fstat(fd, &made) != 0) {
+    if (::fstat(target.file, &earlier) != 0 || ::fstat(fd, &made) != 0) {
       return undo(last_error());
     }
-    const file_attributes& earlier = target.attributes;
-    if (made.st_uid != earlier.owner || made.st_gid != earlier.group) {
-      if (::fchown(fd, earlier.owner, earlier.group) != 0 && made.st_gid != earlier.group &&
-          ::fchown(fd, static_cast<uid_t>(-1), earlier.group) != 0) {
+    if (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) {
+      if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0 && made.st_gid != earlier.st_gid &&
+          ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
         // The owner and group the run may not give stay the writer's.
       }
       ::fstat(fd, &made);  // a change of owner may clear bits
     }
-    if ((made.st_mode & 07777U) != earlier.mode && ::fchmod(fd, earlier.mode) != 0) {
+    const mode_t mode = earlier.st_mode & 0777U;  // never setuid, setgid or sticky
+    if ((made.st_mode & 07777U) != mode && ::fchmod(fd, mode) != 0) {
       return undo(last_error());
     }
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -586,61 +573,7 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
   return {};
 }
 
-std::error_code posix_file_system::write(native_handle file, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(file, data, size);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return last_error();
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-std::error_code posix_file_system::name_file([[maybe_unused]] native_handle file,
-                                             [[maybe_unused]] const directory& where,
-                                             [[maybe_unused]] const file_name& name) {
-#ifdef VANTARIS_LINUX_EXTRAS
-  return checked(
-      ::linkat(AT_FDCWD, self_link(file).data(), where.handle, name.c_str(), AT_SYMLINK_FOLLOW));
-#else
-  return error_of(std::errc::function_not_supported);
-#endif
-}
-
-std::error_code posix_file_system::exchange([[maybe_unused]] const directory& where,
-                                            [[maybe_unused]] const file_name& staged,
-                                            [[maybe_unused]] const file_name& leaf,
-                                            const file_name& /*spare*/, bool& earlier_at_spare) {
-  earlier_at_spare = false;
-#if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_EXCHANGE)
-  return checked(
-      ::renameat2(where.handle, staged.c_str(), where.handle, leaf.c_str(), RENAME_EXCHANGE));
-#else
-  return error_of(std::errc::function_not_supported);
-#endif
-}
-
-std::error_code posix_file_system::rename(const directory& where, const file_name& from,
-                                          const file_name& to, at_destination existing) {
-  if (existing == at_destination::keep) {
-#if defined(VANTARIS_LINUX_EXTRAS) && defined(RENAME_NOREPLACE)
-    return checked(
-        ::renameat2(where.handle, from.c_str(), where.handle, to.c_str(), RENAME_NOREPLACE));
-#else
-    return error_of(std::errc::function_not_supported);
-#endif
-  }
-  return checked(::renameat(where.handle, from.c_str(), where.handle, to.c_str()));
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- the interface
 
 file_system& native_file_system() {
   static posix_file_system files;
@@ -651,21 +584,12 @@ std::string shown_path(const fs::path& name) { return name.native(); }
 
 void remove_listed(const directory& where, const char* name) { ::unlinkat(where.handle, name, 0); }
 
-void fill_random(unsigned char* bytes, std::size_t size) {
+bool system_random([[maybe_unused]] unsigned char* bytes, [[maybe_unused]] std::size_t size) {
 #ifdef VANTARIS_LINUX_EXTRAS
-  if (::getrandom(bytes, size, GRND_NONBLOCK) == static_cast<ssize_t>(size)) {
-    return;
-  }
+  return ::getrandom(bytes, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
+#else
+  return false;
 #endif
-  static unsigned counter = 0;
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  auto seed = static_cast<unsigned long long>(now.tv_nsec) ^
-              (static_cast<unsigned long long>(::getpid()) << 32U) ^ ++counter;
-  for (std::size_t i = 0; i < size; ++i) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    bytes[i] = static_cast<unsigned char>(seed >> 56U);
-  }
 }
 
 void prepare_process() {

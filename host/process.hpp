@@ -7,18 +7,16 @@
 #include "host/file_system.hpp"
 
 // What the run needs of the host beyond the standard library: the standard
-// descriptors, the signals that end a run, and waiting for input. Each host has
-// its own implementation of this interface (posix.cpp, windows.cpp).
+// descriptors, the signals that end a run, and waiting for input (posix.cpp,
+// windows.cpp).
 namespace vantaris::host {
 
-// prepare_process: readies the process for a run; called once, first thing.
-// A standard descriptor closed at start is held open on the null device for
-// reading, so that no canon file is given it (Windows: the C library keeps
-// the three whatever their handles are). SIGPIPE and SIGXFSZ are ignored: such
-// a write fails, and is reported. Every other signal whose default is to end
-// the process, unless ignored at start, removes the files listed by
-// removal_on_interrupt (replacement.hpp) and ends it by the same signal; on Windows every
-// console control event that ends it does so with STATUS_CONTROL_C_EXIT.
+// prepare_process: called once, first thing. A standard descriptor closed at
+// start is held on the null device, so that no canon file is given it.
+// SIGPIPE and SIGXFSZ are ignored: such a write fails, and is reported. Every
+// other signal that ends the process, unless ignored at start, and on Windows
+// every console control event that ends it, first removes the files listed by
+// removal_on_interrupt (replacement.hpp).
 void prepare_process();
 
 // remove_new_files: removes the files listed by removal_on_interrupt, as an
@@ -41,9 +39,9 @@ class interrupts_deferred {
 // signal handler.
 void remove_listed(const directory& where, const file_name::value_type* name);
 
-// fill_random: bytes from the system's random source, else from the clock
-// and the process id (the exclusive create settles a clash).
-void fill_random(unsigned char* bytes, std::size_t size);
+// system_random: fills bytes from the system's random source; false where
+// there is none.
+bool system_random(unsigned char* bytes, std::size_t size);
 
 // wait_for_input: blocks until in has input or its end, after a read gave
 // EAGAIN; the reason when waiting failed. Windows: a pause of 10 ms.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
+#include <chrono>
 #include <type_traits>
 #include <utility>
 
@@ -24,41 +24,6 @@ struct listed {
 std::array<listed, 6> removals{};
 static_assert(std::atomic<const directory*>::is_always_lock_free);
 
-}  // namespace
-
-void remove_new_files() {
-  for (const listed& entry : removals) {
-    if (const directory* where = entry.where.load()) {
-      remove_listed(*where, entry.name.data());
-    }
-  }
-}
-
-void removal_on_interrupt::list(const directory& where, const file_name& name) {
-  if (name.size() > longest_name) {
-    return;
-  }
-  const interrupts_deferred listing;
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].where.load() == nullptr) {
-      std::copy(name.begin(), name.end(), removals[i].name.begin());
-      removals[i].name[name.size()] = 0;
-      removals[i].where.store(&where);
-      slot_ = static_cast<int>(i);
-      return;
-    }
-  }
-}
-
-void removal_on_interrupt::drop() {
-  if (slot_ >= 0) {
-    const interrupts_deferred dropping;
-    removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
-  }
-}
-
-namespace {
-
 constexpr std::size_t suffix_length = 6;
 
 // Tries at a free hidden name before giving up (EEXIST).
@@ -73,42 +38,6 @@ failure left_at(failure::step what, const target& of, const hidden_name* at,
           .path = at != nullptr ? at->shown().c_str() : nullptr};
 }
 
-}  // namespace
-
-hidden_name::hidden_name(const directory& where, const file_name& leaf) {
-  // As much of the leaf as leaves the name within the longest, not cut
-  // inside a character.
-  std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
-  const auto continues = [](file_name::value_type c) {
-    const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
-    return sizeof c == 1 ? (unit & 0xC0U) == 0x80U : unit >= 0xDC00U && unit <= 0xDFFFU;
-  };
-  while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
-    --kept;
-  }
-  name_.reserve(kept + 2 + suffix_length);
-  name_ += '.';
-  name_.append(leaf, 0, kept);
-  name_ += '.';
-  name_.append(suffix_length, 'X');
-  shown_ = shown_path(where.name / name_);
-  reroll();
-}
-
-void hidden_name::reroll() {
-  static constexpr char alphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::array<unsigned char, suffix_length> random{};
-  fill_random(random.data(), random.size());
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    const char letter = alphabet[random[i] % (sizeof alphabet - 1)];
-    name_[name_.size() - suffix_length + i] = static_cast<file_name::value_type>(letter);
-    shown_[shown_.size() - suffix_length + i] = letter;
-  }
-}
-
-namespace {
-
 // Tries step with name, and with other letters while the name is taken.
 template <typename Step>
 std::error_code with_free_name(hidden_name& name, Step step) {
@@ -120,33 +49,6 @@ std::error_code with_free_name(hidden_name& name, Step step) {
   }
 }
 
-}  // namespace
-
-// target
-
-std::error_code target::open(file_system& files, const char* name, std::optional<target>& opened) {
-  found_target found;
-  if (const std::error_code error = files.open_target(name, found)) {
-    return error;
-  }
-  opened.emplace(files, name, std::move(found));
-  return {};
-}
-
-target::target(file_system& files, const char* name, found_target&& found)
-    : files_(files), name_(name), found_(std::move(found)) {}
-
-target::~target() {
-  if (found_.file != no_handle) {
-    files_.close(found_.file);
-  }
-  if (found_.where.handle != no_handle) {
-    files_.close(found_.where.handle);
-  }
-}
-
-namespace {
-
 // Whether two names are one but for the case of ASCII letters.
 bool equal_but_case(const file_name& a, const file_name& b) {
   const auto lower = [](file_name::value_type c) {
@@ -155,44 +57,6 @@ bool equal_but_case(const file_name& a, const file_name& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [&](auto x, auto y) { return lower(x) == lower(y); });
 }
-
-}  // namespace
-
-bool target::same_file_as(const target& other) const {
-  const found_target& theirs = other.found_;
-  if (found_.kind == target_kind::regular && theirs.kind == target_kind::regular &&
-      found_.where.identity == theirs.where.identity && equal_but_case(found_.leaf, theirs.leaf) &&
-      found_.size == theirs.size && found_.modified == theirs.modified) {
-    // Names one but for case, in one directory, of one size and time: one
-    // file, on a file system that folds case and numbers each name.
-    return true;
-  }
-  if (found_.kind != theirs.kind || found_.identity != theirs.identity) {
-    return false;
-  }
-  switch (found_.kind) {
-    case target_kind::fresh:
-      return found_.leaf == other.found_.leaf;
-    case target_kind::regular:
-    case target_kind::fifo:
-      return true;
-    case target_kind::character_device:
-      return false;
-  }
-  return false;
-}
-
-bool target::now_same_file_as(const target& other) const {
-  if (found_.kind != target_kind::fresh || other.found_.where.handle == no_handle) {
-    return false;  // a file that was there then is told apart by its identity
-  }
-  file_identity mine;
-  file_identity theirs;
-  return !files_.identify(found_.where, found_.leaf, mine) &&
-         !other.files_.identify(other.found_.where, other.found_.leaf, theirs) && mine == theirs;
-}
-
-namespace {
 
 bool links_refused(std::error_code error) {
   return unsupported(error) || is(error, std::errc::operation_not_permitted) ||
@@ -257,20 +121,136 @@ std::error_code rename_noreplace(file_system& files, const directory& where, con
 
 }  // namespace
 
-// new_file
+void remove_new_files() {
+  for (const listed& entry : removals) {
+    if (const directory* where = entry.where.load()) {
+      remove_listed(*where, entry.name.data());
+    }
+  }
+}
+
+void removal_on_interrupt::list(const directory& where, const file_name& name) {
+  if (name.size() > longest_name) {
+    return;
+  }
+  const interrupts_deferred listing;
+  for (std::size_t i = 0; i < removals.size(); ++i) {
+    if (removals[i].where.load() == nullptr) {
+      std::copy(name.begin(), name.end(), removals[i].name.begin());
+      removals[i].name[name.size()] = 0;
+      removals[i].where.store(&where);
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+}
+
+void removal_on_interrupt::drop() {
+  if (slot_ >= 0) {
+    const interrupts_deferred dropping;
+    removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
+  }
+}
+
+hidden_name::hidden_name(const directory& where, const file_name& leaf) {
+  // As much of the leaf as leaves the name within the longest, not cut
+  // inside a character.
+  std::size_t kept = std::min(leaf.size(), longest_name - 2 - suffix_length);
+  const auto continues = [](file_name::value_type c) {
+    const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
+    return sizeof c == 1 ? (unit & 0xC0U) == 0x80U : unit >= 0xDC00U && unit <= 0xDFFFU;
+  };
+  while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
+    --kept;
+  }
+  name_.reserve(kept + 2 + suffix_length);
+  name_ += '.';
+  name_.append(leaf, 0, kept);
+  name_ += '.';
+  name_.append(suffix_length, 'X');
+  shown_ = shown_path(where.name / name_);
+  reroll();
+}
+
+void hidden_name::reroll() {
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, suffix_length> random{};
+  if (!system_random(random.data(), random.size())) {
+    // Only to make a clash unlikely: the exclusive create settles one.
+    static unsigned counter = 0;
+    auto seed =
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+        ++counter;
+    for (unsigned char& byte : random) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      byte = static_cast<unsigned char>(seed >> 56U);
+    }
+  }
+  for (std::size_t i = 0; i < suffix_length; ++i) {
+    const char letter = alphabet[random[i] % (sizeof alphabet - 1)];
+    name_[name_.size() - suffix_length + i] = static_cast<file_name::value_type>(letter);
+    shown_[shown_.size() - suffix_length + i] = letter;
+  }
+}
+
+std::error_code target::open(file_system& files, const char* name, std::optional<target>& opened) {
+  found_target found;
+  if (const std::error_code error = files.open_target(name, found)) {
+    return error;
+  }
+  opened.emplace(files, name, std::move(found));
+  return {};
+}
+
+target::target(file_system& files, const char* name, found_target&& found)
+    : files_(files), name_(name), found_(std::move(found)) {}
+
+target::~target() {
+  if (found_.file != no_handle) {
+    files_.close(found_.file);
+  }
+  if (found_.where.handle != no_handle) {
+    files_.close(found_.where.handle);
+  }
+}
+
+bool target::same_file_as(const target& other) const {
+  const found_target& theirs = other.found_;
+  if (found_.kind == target_kind::regular && theirs.kind == target_kind::regular &&
+      found_.where.identity == theirs.where.identity && equal_but_case(found_.leaf, theirs.leaf) &&
+      found_.size == theirs.size && found_.modified == theirs.modified) {
+    // Names one but for case, in one directory, of one size and time: one
+    // file, on a file system that folds case and numbers each name.
+    return true;
+  }
+  if (found_.kind != theirs.kind || found_.identity != theirs.identity) {
+    return false;
+  }
+  return found_.kind == target_kind::fresh ? found_.leaf == theirs.leaf
+                                           : found_.kind != target_kind::character_device;
+}
+
+bool target::now_same_file_as(const target& other) const {
+  if (found_.kind != target_kind::fresh || other.found_.where.handle == no_handle) {
+    return false;  // a file that was there then is told apart by its identity
+  }
+  file_identity mine;
+  file_identity theirs;
+  return !files_.identify(found_.where, found_.leaf, mine) &&
+         !other.files_.identify(other.found_.where, other.found_.leaf, theirs) && mine == theirs;
+}
 
 std::error_code new_file::make(target& where, std::optional<new_file>& made) {
   file_system& files = where.files_;
   found_target& found = where.found_;
   made_as how = made_as::named;
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+    // A FIFO's writer, opened now that the two names are known to be two files.
     if (found.file == no_handle) {
-      // A FIFO's writer, opened now that the two names are known to be two files.
-      native_handle writer = no_handle;
-      if (const std::error_code error = files.make_file(found, {}, writer, how)) {
+      if (const std::error_code error = files.make_file(found, {}, found.file, how)) {
         return error;
       }
-      found.file = writer;
     }
     made.emplace(where, stage::in_place, found.file, hidden_name{});
     return {};
@@ -378,13 +358,9 @@ std::error_code new_file::place(leftovers& left) {
     stage_ = stage::settled;
   };
 
-  if (found.kind == target_kind::fresh) {
-    // Nothing was there, and nothing made there meanwhile is replaced.
-    if (const std::error_code error =
-            rename_noreplace(files, where, hidden_.name(), found.leaf, twin)) {
-      return error;
-    }
-    return placed(nullptr);
+  if (found.kind == target_kind::fresh) {  // nothing made there meanwhile is replaced
+    const std::error_code error = rename_noreplace(files, where, hidden_.name(), found.leaf, twin);
+    return error ? error : placed(nullptr);
   }
 
   // 1. One exchange of the two names, where the host has it.
@@ -395,16 +371,15 @@ std::error_code new_file::place(leftovers& left) {
     const hidden_name& backup = earlier_at_spare ? spare_ : hidden_;
     if (const std::error_code changed = expect(files, where, backup.name(), found.identity)) {
       // Something else took the earlier file's place meanwhile: it goes back.
-      std::error_code back;
-      if (earlier_at_spare) {
-        back = files.rename(where, spare_.name(), found.leaf, at_destination::replace);
+      bool ignored = false;
+      const std::error_code back =
+          earlier_at_spare
+              ? files.rename(where, spare_.name(), found.leaf, at_destination::replace)
+              : files.exchange(where, hidden_.name(), found.leaf, spare_.name(), ignored);
+      if (back || earlier_at_spare) {
         gone();
-      } else {
-        bool ignored = false;
-        back = files.exchange(where, hidden_.name(), found.leaf, spare_.name(), ignored);
       }
       if (back) {
-        gone();
         told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
                                                       : failure::step::not_put_back,
              backup, back);
@@ -479,10 +454,7 @@ void new_file::undo(leftovers& left) {
   const found_target& found = target_.found_;
   const std::error_code mine = expect(files, found.where, found.leaf, made_);
   if (backup_ == nullptr) {  // there was none
-    std::error_code error = mine;
-    if (!mine) {
-      error = files.remove(found.where, found.leaf);
-    }
+    const std::error_code error = mine ? mine : files.remove(found.where, found.leaf);
     if (error && error != file_errc::replaced_meanwhile &&
         !is(error, std::errc::no_such_file_or_directory)) {
       left.add(left_at(failure::step::new_left, target_, nullptr, error));
@@ -529,29 +501,20 @@ void new_file::sync_directory() {
 }
 
 void new_file::discard(leftovers& left) {
-  switch (stage_) {
-    case stage::in_place:
-    case stage::placed:
-    case stage::settled:
-      return;
-    case stage::unnamed:
-    case stage::until_kept:
-      target_.files_.close(std::exchange(file_, no_handle));  // gone with this
-      removal_.drop();
-      break;
-    case stage::named:
-      target_.files_.close(std::exchange(file_, no_handle));
-      remove_hidden(left);
-      break;
-    case stage::sealed:
-      remove_hidden(left);
-      break;
+  if (stage_ == stage::in_place || stage_ == stage::placed || stage_ == stage::settled) {
+    return;
+  }
+  if (stage_ != stage::sealed) {
+    target_.files_.close(std::exchange(file_, no_handle));
+  }
+  if (stage_ == stage::unnamed || stage_ == stage::until_kept) {
+    removal_.drop();  // gone with the close
+  } else {
+    remove_hidden(left);
   }
   stage_ = stage::settled;
 }
 
-// Removes a hidden file of the run's, or tells in left why it cannot: it then
-// stays listed for an interrupt while this lives.
 void new_file::remove_hidden(leftovers& left) {
   const interrupts_deferred whole;
   if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_.name())) {

@@ -11,15 +11,12 @@
 #include "host/process.hpp"
 
 // Replacing a file whole: a target (the name opened) and its new_file, whose
-// stage says where the new file is: written, sealed under a hidden name
-// ".<leaf>.XXXXXX", placed (the earlier file under a hidden name until
-// commit: by one exchange, else a hard link, else a rename aside, a fallback
-// that fails undoing its own half-step). Every step goes through a
-// file_system, the same on every host. A device or FIFO is written in place.
+// stage says where the new file is. Placing tries one exchange, else a hard
+// link, else a rename aside, each undoing its own half-step when it fails.
 namespace vantaris::host {
 
-// ".<leaf>.XXXXXX" beside a file, and the same as reached from the current
-// directory, for messages. reroll() draws new letters in place.
+// ".<leaf>.XXXXXX" beside a file, and as reached from the current directory
+// (shown). reroll() draws new letters in place.
 class hidden_name {
  public:
   hidden_name() = default;
@@ -35,9 +32,8 @@ class hidden_name {
 
 class new_file;
 
-// removal_on_interrupt: while a name is listed in it, an interrupt removes
-// that file before the process ends. A few at a time (the two canons' new
-// files); beyond them, none.
+// While a name is listed, an interrupt removes that file before the process
+// ends. A few at a time; beyond them, none.
 class removal_on_interrupt {
  public:
   removal_on_interrupt() = default;
@@ -62,7 +58,6 @@ class target {
   target& operator=(const target&) = delete;
 
   const char* name() const { return name_; }
-  target_kind kind() const { return found_.kind; }
   bool replaces_earlier() const { return found_.kind == target_kind::regular; }
 
   // Whether both lead to one file that two canons would mix in: one regular
@@ -81,9 +76,8 @@ class target {
   found_target found_;
 };
 
-// new_file: the new file of a target, each step taking it from one stage to
-// the next; one that fails leaves it where it was, or settled when nothing of
-// it is left to remove.
+// The new file of a target. Each step takes it to the next stage; one that
+// fails leaves it where it was, or settled when nothing of it is left.
 class new_file {
  public:
   enum class stage : std::uint8_t {
@@ -105,17 +99,14 @@ class new_file {
   new_file& operator=(const new_file&) = delete;
 
   std::error_code write(const char* data, std::size_t size);
-  // To the disk. A file system that cannot flush a file says so, and that is
-  // no failure: it keeps no such promise.
+  // To the disk; a file system that cannot flush keeps no such promise: no failure.
   std::error_code sync();
-  // Keeps it under its hidden name past its close (EEXIST: every name tried
-  // was taken).
+  // Keeps it under its hidden name past its close (EEXIST: every name taken).
   std::error_code name_hidden();
   // Closes it under its hidden name, the earlier file's named too: nothing
   // from here to commit allocates.
   std::error_code seal();
-  // Puts it in place. Fails with the step's reason, its own half-step undone
-  // (what could not be, in left).
+  // Puts it in place; a failure undoes its own half-step (what cannot be, in left).
   std::error_code place(leftovers& left);
   // The earlier file back under its name, or the new one removed where there
   // was none; a file another program put at the name meanwhile stays, and
@@ -129,7 +120,7 @@ class new_file {
   void discard(leftovers& left);
 
  private:
-  // Removes what hidden_ names; told in left where it cannot be.
+  // Removes what hidden_ names; where it cannot, told in left and still listed.
   void remove_hidden(leftovers& left);
 
   target& target_;

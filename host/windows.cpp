@@ -1,15 +1,9 @@
-// The host interface on Windows: the standard handles, the console's control
-// events, and the file primitives through Win32, whose errors are told with
-// the C library's texts where there is one. Win32 has no calls relative to a
-// directory: each file is named whole, in a directory held open so that it
-// cannot be renamed or removed while the run lasts. A new file is deleted
-// when closed until it is kept, and ReplaceFileW moves the earlier one aside
-// under a hidden name as it puts the new one in place.
+// The host interface on Windows, through Win32. Each file is named whole, in
+// a directory held open so that it cannot be renamed or removed meanwhile.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-// rand_s: the system's random numbers, through the C library, which declares
-// it only when asked by this name.
+// rand_s, which the C library declares only when asked by this name.
 #define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #include <stdlib.h>
 #include <windows.h>
@@ -47,15 +41,9 @@ guard& interrupt_guard() {
 // STATUS_CONTROL_C_EXIT, running no exit handlers, whose locks the run may
 // hold (under wine, ExitProcess waits for them forever).
 BOOL WINAPI remove_and_end(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      break;
-    default:
-      return FALSE;
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+      event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
+    return FALSE;
   }
   EnterCriticalSection(&interrupt_guard().lock);  // held until the process ends
   remove_new_files();
@@ -175,27 +163,23 @@ file_identity identity_of_pipe(HANDLE pipe) {
   return {~std::uint64_t{0}, hash};
 }
 
-// Holds a directory for the run, without sharing delete, so that it is not
-// renamed or removed meanwhile; shared where another program has it to delete.
-HANDLE hold_directory(const wchar_t* name) {
-  constexpr DWORD access = FILE_TRAVERSE | SYNCHRONIZE;
-  HANDLE directory = kept(CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (directory == no_handle && GetLastError() == ERROR_SHARING_VIOLATION) {
-    directory = kept(CreateFileW(name, access, share_all, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  }
-  return directory;
-}
-
 // Where whole leads: its directory, held, named as the system names it, and
-// its leaf there; a fresh target takes the directory's identity.
+// its leaf there; a fresh target takes the directory's identity. The
+// directory is held without sharing delete, so that it is not renamed or
+// removed meanwhile; shared where another program has it to delete.
 std::error_code hold_where(const fs::path& whole, found_target& found) {
   found.leaf = whole.filename().native();
   if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
     return error_of(std::errc::is_a_directory);
   }
-  const HANDLE directory = hold_directory(whole.parent_path().c_str());
+  HANDLE directory = no_handle;
+  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, share_all}) {
+    directory = kept(CreateFileW(whole.parent_path().c_str(), FILE_TRAVERSE | SYNCHRONIZE, share,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (directory != no_handle || GetLastError() != ERROR_SHARING_VIOLATION) {
+      break;
+    }
+  }
   if (directory == no_handle) {
     return last_error();
   }
@@ -231,14 +215,48 @@ class windows_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, made_as& made) override;
-  std::error_code write(native_handle file, const char* data, std::size_t size) override;
+                            native_handle& file, made_as& made) override {
+    if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
+      return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
+    }
+    // CREATE_NEW: exclusive. FILE_SHARE_DELETE: the control handler may remove
+    // it while open; DELETE: it may be marked. ReplaceFileW passes the rest on.
+    file = kept(CreateFileW(whole(0, target.where, hidden), GENERIC_WRITE | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file == no_handle) {
+      return last_error();
+    }
+    // Deleted when closed until kept, so that taskkill /f leaves nothing.
+    made = mark_for_deletion(file, true) ? made_as::until_kept : made_as::named;
+    return {};
+  }
+  // NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
+  std::error_code write(native_handle file, const char* data, std::size_t size) override {
+    constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
+    while (size > 0) {
+      DWORD written = 0;
+      if (WriteFile(file, data, static_cast<DWORD>(size < most ? size : most), &written, nullptr) ==
+          FALSE) {
+        return last_error();
+      }
+      if (written == 0) {
+        return error_of(std::errc::io_error);
+      }
+      data += written;
+      size -= written;
+    }
+    return {};
+  }
   std::error_code sync(native_handle file) override {
     // Windows cannot flush a directory; MoveFileExW writes its renames through.
     return is_directory(file) ? std::error_code{} : done(FlushFileBuffers(file));
   }
-  std::error_code name_file(native_handle file, const directory& where,
-                            const file_name& name) override;
+  // The file is at name already: its mark is cleared.
+  std::error_code name_file(native_handle file, const directory& /*where*/,
+                            const file_name& /*name*/) override {
+    return mark_for_deletion(file, false) ? std::error_code{} : last_error();
+  }
   std::error_code close(native_handle file) override { return done(CloseHandle(file)); }
   std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
                            const file_name& spare, bool& earlier_at_spare) override;
@@ -257,7 +275,21 @@ class windows_file_system final : public file_system {
     return done(DeleteFileW(whole(0, where, name)));
   }
   std::error_code identify(const directory& where, const file_name& name,
-                           file_identity& identity) override;
+                           file_identity& identity) override {
+    const HANDLE file = kept(
+        CreateFileW(whole(0, where, name), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file == no_handle) {
+      return last_error();
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const std::error_code error = done(GetFileInformationByHandle(file, &info));
+    CloseHandle(file);
+    if (!error) {
+      identity = identity_of(info);
+    }
+    return error;
+  }
 
  private:
   // where's name / name in buffer i (0 to 2), which open_target gives room
@@ -381,48 +413,6 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
   return error_of(std::errc::resource_unavailable_try_again);
 }
 
-std::error_code windows_file_system::make_file(const found_target& target, const file_name& hidden,
-                                               native_handle& file, made_as& made) {
-  if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
-    return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
-  }
-  // CREATE_NEW: exclusive. FILE_SHARE_DELETE: the control handler may remove
-  // it while open; DELETE: it may be marked. ReplaceFileW passes the rest on.
-  file = kept(CreateFileW(whole(0, target.where, hidden), GENERIC_WRITE | DELETE,
-                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file == no_handle) {
-    return last_error();
-  }
-  // Deleted when closed until kept, so that taskkill /f leaves nothing.
-  made = mark_for_deletion(file, true) ? made_as::until_kept : made_as::named;
-  return {};
-}
-
-// NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
-std::error_code windows_file_system::write(native_handle file, const char* data, std::size_t size) {
-  constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
-  while (size > 0) {
-    DWORD written = 0;
-    if (WriteFile(file, data, static_cast<DWORD>(size < most ? size : most), &written, nullptr) ==
-        FALSE) {
-      return last_error();
-    }
-    if (written == 0) {
-      return error_of(std::errc::io_error);
-    }
-    data += written;
-    size -= written;
-  }
-  return {};
-}
-
-// The file is at name already: its mark is cleared.
-std::error_code windows_file_system::name_file(native_handle file, const directory& /*where*/,
-                                               const file_name& /*name*/) {
-  return mark_for_deletion(file, false) ? std::error_code{} : last_error();
-}
-
 std::error_code windows_file_system::exchange(const directory& where, const file_name& staged,
                                               const file_name& leaf, const file_name& spare,
                                               bool& earlier_at_spare) {
@@ -450,26 +440,7 @@ std::error_code windows_file_system::exchange(const directory& where, const file
   return error_code_of(failure);
 }
 
-std::error_code windows_file_system::identify(const directory& where, const file_name& name,
-                                              file_identity& identity) {
-  const HANDLE file = kept(
-      CreateFileW(whole(0, where, name), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (file == no_handle) {
-    return last_error();
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  const std::error_code error = done(GetFileInformationByHandle(file, &info));
-  CloseHandle(file);
-  if (!error) {
-    identity = identity_of(info);
-  }
-  return error;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- the interface
 
 file_system& native_file_system() {
   static windows_file_system files;
@@ -491,17 +462,15 @@ void remove_listed(const directory& where, const wchar_t* name) {
   DeleteFileW((where.name / name).c_str());  // on the handler's thread, which may allocate
 }
 
-void fill_random(unsigned char* bytes, std::size_t size) {
-  static unsigned counter = 0;
+bool system_random(unsigned char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     unsigned random = 0;
     if (rand_s(&random) != 0) {
-      // The exclusive create settles a clash; this only makes one unlikely.
-      random = static_cast<unsigned>(GetTickCount64()) ^ (GetCurrentProcessId() << 16U) ^
-               (++counter * 2654435761U);
+      return false;
     }
     bytes[i] = static_cast<unsigned char>(random >> 8U);
   }
+  return true;
 }
 
 void prepare_process() {

@@ -423,6 +423,16 @@ TEST(Replacement, AclAndUserAttributesPassToTheNewFile) {
   EXPECT_EQ(status.st_mode & 07777U, 0660U);  // the mask in the group bits, as before
 }
 
+// The program run with tests/support/failing_malloc.cpp preloaded, its
+// refusals noted in refused, with settings in its environment.
+[[maybe_unused]] test::wrapper with_failing_malloc(
+    const fs::path& refused, std::initializer_list<std::string> settings = {}) {
+  test::wrapper command = {"/usr/bin/env", "LD_PRELOAD=" VANTARIS_FAILING_MALLOC,
+                           "VANTARIS_REFUSED_MALLOCS=" + refused.string()};
+  command.insert(command.end(), settings);
+  return command;
+}
+
 // The canon files' large write buffers cannot be had (every malloc of 64 KiB
 // fails, all else succeeds): each file is written through the small buffer
 // it holds itself, and the full span is whole all the same.
@@ -434,14 +444,51 @@ TEST(Replacement, WithoutTheLargeWriteBuffersTheCanonIsWhole) {
   const scratch_dir elsewhere;
   const fs::path refused = elsewhere.path() / "refused";
   write_earlier_canon(dir.path());
-  const auto run = run_vantaris(
-      dir.path(), launch{.input = test::full_span_answers,
-                         .through = {"/usr/bin/env", "LD_PRELOAD=" VANTARIS_FAILING_MALLOC,
-                                     "VANTARIS_REFUSED_MALLOCS=" + refused.string()}});
+  const auto run = run_vantaris(dir.path(), launch{.input = test::full_span_answers,
+                                                   .through = with_failing_malloc(refused)});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_file(refused), "64 KiB\n64 KiB\n");  // one for each file
   EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "full solar"}, {lunar, "full lunar"}}));
+#endif
+}
+
+// Every allocation from the nth after main starts fails, and the C++ runtime
+// has no reserve for an exception either: for each n until a run needs no
+// more, a run that fails ends with status 1 and one line, never by a
+// signal, and the earlier canon is as it was.
+TEST(Replacement, NoMemoryEvenForTheExceptionEndsWithOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's malloc comes before any that is preloaded";
+#else
+  int failed_runs = 0;
+  for (int from = 1;; ++from) {
+    SCOPED_TRACE(testing::Message() << "allocations fail from number " << from << " on");
+    ASSERT_LT(from, 100000) << "every run failed";
+    const scratch_dir dir;
+    const scratch_dir elsewhere;
+    const fs::path refused = elsewhere.path() / "refused";
+    write_earlier_canon(dir.path());
+    const auto run = run_vantaris(
+        dir.path(),
+        launch{.input = test::short_span_answers,
+               .through = with_failing_malloc(
+                   refused, {"VANTARIS_FAIL_ALLOCATIONS_FROM=" + std::to_string(from)})});
+    const std::string noted = read_file(refused);
+    ASSERT_TRUE(noted.starts_with("reserve\n")) << "the reserve was not refused: " << noted;
+    if (run.status == 0) {
+      EXPECT_EQ(what_is_in(dir.path()), new_pair);
+      if (noted == "reserve\n") {
+        break;  // nothing failed after main: the sweep is done
+      }
+      continue;
+    }
+    ++failed_runs;
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, error_line("out of memory"));
+    EXPECT_EQ(what_is_in(dir.path()), earlier_pair);
+  }
+  EXPECT_GT(failed_runs, 0);
 #endif
 }
 
