@@ -153,7 +153,8 @@ tools/check_documents.sh "the three .debs" "$root/root" usr/share/doc || status=
 # Both kinds in one scratch dpkg database (the libraries they need are not
 # in it: --force-depends); each step must succeed, or be refused, and leave
 # the packages and the files wanted.
-cpack_deb=$(tools/build_packages.sh)/vantaris_$(project_version)_amd64.deb
+version=$(project_version)
+cpack_deb=$(tools/build_packages.sh)/vantaris_${version}_amd64.deb
 scratch=$work/scratch
 mkdir -p "$scratch/var/lib/dpkg/info" "$scratch/var/lib/dpkg/updates"
 touch "$scratch/var/lib/dpkg/status" "$scratch/var/lib/dpkg/available"
@@ -168,7 +169,6 @@ installed() {
 scratch_query() {
   dpkg-query --admindir="$scratch/var/lib/dpkg" "$@"
 }
-version=$(project_version)
 debian_pair=("$out/vantaris_$version-"*.deb "$out/libvantaris-dev_$version-"*.deb)
 # expect_installed STEP INSTALLED: after STEP, the packages INSTALLED, and the
 # header and the program in place.

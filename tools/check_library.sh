@@ -101,7 +101,7 @@ install_build() {
 # The static library.
 libdir=$(install_build static)
 prefix=$root/static-prefix
-version=$(sed -n 's/^project(vantaris VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(project_version)
 wanted="include/vantaris/canon.hpp
 $libdir/cmake/vantaris/vantarisConfig.cmake
 $libdir/cmake/vantaris/vantarisConfigVersion.cmake

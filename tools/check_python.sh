@@ -29,7 +29,6 @@ root=$source/build/python-check
 rm -rf "$root"
 mkdir -p "$root"
 
-# quiet LOG COMMAND...: runs COMMAND with its output in LOG, shown when it fails.
 # expect_members CASE LISTING WANTED...: the archive's members (LISTING, one
 # per line) are exactly the extended regular expressions WANTED, one each.
 expect_members() {
