@@ -169,9 +169,6 @@ std::optional<Entry> eclipse_at(std::int32_t k, std::int16_t phase, syzygy_recor
     return std::nullopt;
   }
   compute_syzygy(k, phase, records.elements);
-  if (records.elements.eclipse_possible == 0) {
-    return std::nullopt;
-  }
   const std::optional<Eclipse> eclipse = decide(records.elements);
   if (!eclipse) {
     return std::nullopt;

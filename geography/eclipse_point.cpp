@@ -11,9 +11,6 @@ namespace vantaris {
 
 namespace {
 
-double sin_deg(double degrees) { return std::sin(degrees * radians_per_degree); }
-double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); }
-
 constexpr double seconds_per_day = 86400.0;
 
 space_vector cross(const space_vector& a, const space_vector& b) {
@@ -33,11 +30,10 @@ space_vector nearest_approach(const sun_direction& sun, const space_vector& cent
   const double sin_e = sun.sin_obliquity;
   const double cos_e = sun.cos_obliquity;
   // At the antisolar point the ecliptic's eastward tangent is the Sun's reversed.
-  const double along =
-      antisolar ? -cos_deg(relative_path_inclination) : cos_deg(relative_path_inclination);
-  const double across = std::fabs(std::remainder(arg_latitude, 360.0)) <= 90.0
-                            ? sin_deg(relative_path_inclination)
-                            : -sin_deg(relative_path_inclination);
+  const sine_cosine tilt = sine_cosine_of_degrees(relative_path_inclination);
+  const double along = antisolar ? -tilt.cosine : tilt.cosine;
+  const double across =
+      std::fabs(std::remainder(arg_latitude, 360.0)) <= 90.0 ? tilt.sine : -tilt.sine;
   // Equatorial: the ecliptic's eastward tangent at the Sun, and its pole.
   const space_vector path = {along * -sin_l, along * cos_l * cos_e + across * -sin_e,
                              along * cos_l * sin_e + across * cos_e};

@@ -616,16 +616,15 @@ class python_visitor final : public vantaris::canon_visitor {
 
 // ---- Searches and dates ---------------------------------------------------------
 
-// search: the entry find(jd_ut) gives, or None; ValueError for an instant the
-// library refuses. The GIL is released while it searches.
+// search: the entry find(jd_ut) gives, or None; the library's refusal of an
+// instant reaches Python as ValueError (pybind11's own translation of
+// std::invalid_argument). The GIL is released while it searches.
 template <typename Entry>
 py::object search(double jd_ut, std::optional<Entry> (*find)(double)) {
   std::optional<Entry> found;
-  try {
+  {
     const py::gil_scoped_release released;
     found = find(jd_ut);
-  } catch (const std::invalid_argument& refused) {
-    throw py::value_error(refused.what());
   }
   return found ? entry_object(*found) : py::none();
 }
@@ -803,11 +802,7 @@ PYBIND11_MODULE(_vantaris, module) {
   module.def(
       "julian_day",
       [](int year, int month, int day, double hour) {
-        try {
-          return vantaris::julian_day(year, month, day, hour);
-        } catch (const std::invalid_argument& refused) {
-          throw py::value_error(refused.what());
-        }
+        return vantaris::julian_day(year, month, day, hour);
       },
       py::arg("year"), py::arg("month"), py::arg("day"), py::arg("hour") = 0.0,
       "julian_day(year: int, month: int, day: int, hour: float = 0.0) -> float\n\n"

@@ -408,17 +408,12 @@ void make_directory_at_solar_before(faulty_file_system& files, primitive what, c
 }
 
 // Another program's file at eclsolar.txt, put there just before the nth call of what.
-void put_another_file_at_solar_before(faulty_file_system& files, primitive what, int nth,
-                                      const fs::path& dir) {
+template <primitive what, int nth>
+void another_file_at_solar_before(const fs::path& dir, faulty_file_system& files) {
   files.before(what, nth, [dir] {
     test::write_file(dir / "another", "another file\r\n");
     fs::rename(dir / "another", dir / solar);
   });
-}
-
-template <primitive what, int nth>
-void another_file_at_solar_before(const fs::path& dir, faulty_file_system& files) {
-  put_another_file_at_solar_before(files, what, nth, dir);
 }
 
 // Another program's file at the hidden name the first call of what is about.

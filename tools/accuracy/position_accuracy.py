@@ -26,6 +26,8 @@ import subprocess
 import sys
 from typing import Dict, List, NamedTuple, Optional, Sequence, Tuple
 
+import canon_accuracy as ca
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
@@ -68,8 +70,7 @@ def distance(lat1: float, lon1: float, lat2: float, lon2: float) -> float:
     return math.degrees(math.atan2(across, along))
 
 
-def year_of(jde: float) -> float:
-    return (jde - 2451545.0) / 365.25 + 2000.0
+year_of = ca.decimal_year
 
 
 def read_canon(lines: Sequence[str]) -> List[Point]:
@@ -125,9 +126,7 @@ def summary(values: Sequence[float]) -> Optional[Tuple[float, float, float]]:
     if not values:
         return None
     v = sorted(values)
-    n = len(v)
-    median = v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
-    return median, v[max(0, math.ceil(0.95 * n) - 1)], v[-1]
+    return ca.median(v), ca.percentile(v, 95.0), v[-1]
 
 
 def era_name(era: Tuple[int, int]) -> str:
