@@ -26,8 +26,7 @@ inline constexpr native_handle no_handle = -1;
 // A name within a directory, as the host's calls take it.
 using file_name = std::filesystem::path::string_type;
 
-// What tells two names for one file from two files: device and inode on
-// POSIX, volume serial number and file index on Windows.
+// Device and inode on POSIX, volume serial number and file index on Windows.
 struct file_identity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
@@ -42,8 +41,8 @@ enum class target_kind : std::uint8_t {
   fifo,              // written in place
 };
 
-// A directory held open for the run, so that every name in it is reached
-// through it even if it is renamed meanwhile.
+// A directory held open for the run: its names are reached through it even
+// if it is renamed meanwhile.
 struct directory {
   native_handle handle = no_handle;
   std::filesystem::path name;  // as reached from the current directory ("" for it)
@@ -98,8 +97,8 @@ class file_system {
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;
 
-  // Keeps a file made unnamed or until_kept under name in where, where it
-  // lasts: gives it the name (EEXIST: taken), or clears its mark (Windows).
+  // Keeps a file made unnamed or until_kept under name in where: gives it the
+  // name (EEXIST: taken), or clears its mark (Windows).
   virtual std::error_code name_file(native_handle file, const directory& where,
                                     const file_name& name) = 0;
 

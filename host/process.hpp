@@ -13,15 +13,13 @@ namespace vantaris::host {
 
 // prepare_process: called once, first thing. A standard descriptor closed at
 // start is held on the null device, so that no canon file is given it.
-// SIGPIPE and SIGXFSZ are ignored: such a write fails, and is reported. Every
-// other signal that ends the process, unless ignored at start, and on Windows
-// every console control event that ends it, first removes the files listed by
-// removal_on_interrupt (replacement.hpp).
+// SIGPIPE and SIGXFSZ are ignored (the write fails, and is reported). Every
+// other ending signal not ignored at start, and on Windows every ending
+// console event, first removes the files of removal_on_interrupt.
 void prepare_process();
 
-// remove_new_files: removes the files listed by removal_on_interrupt, as an
-// interrupt does; for a process that must end at once. Safe in a signal
-// handler.
+// remove_new_files: removes them as an interrupt does, for a process that
+// must end at once. Safe in a signal handler.
 void remove_new_files();
 
 // interrupts_deferred: while it lives, the signals of prepare_process wait,

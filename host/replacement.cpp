@@ -77,6 +77,12 @@ std::error_code taken_meanwhile(std::error_code error) {
   return is(error, std::errc::file_exists) ? make_error_code(file_errc::replaced_meanwhile) : error;
 }
 
+// What could not go back: another program's file, or the earlier one.
+failure::step not_put_back(std::error_code why) {
+  return why == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
+                                              : failure::step::not_put_back;
+}
+
 // Whether what is at name in where is the file opened.
 std::error_code expect(file_system& files, const directory& where, const file_name& name,
                        const file_identity& opened) {
@@ -380,9 +386,7 @@ std::error_code new_file::place(leftovers& left) {
         gone();
       }
       if (back) {
-        told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
-                                                      : failure::step::not_put_back,
-             backup, back);
+        told(not_put_back(changed), backup, back);
       }
       return changed;
     }
@@ -429,9 +433,7 @@ std::error_code new_file::place(leftovers& left) {
     // Back only to a free name: what another program put there meanwhile stays.
     if (const std::error_code back =
             rename_noreplace(files, where, spare_.name(), found.leaf, doubled)) {
-      told(changed == file_errc::replaced_meanwhile ? failure::step::other_not_put_back
-                                                    : failure::step::not_put_back,
-           spare_, taken_meanwhile(back));
+      told(not_put_back(changed), spare_, taken_meanwhile(back));
     } else if (doubled) {
       told(failure::step::hidden_left, spare_, doubled);
     }
@@ -494,9 +496,8 @@ void new_file::commit(leftovers& left) {
 }
 
 void new_file::sync_directory() {
-  const found_target& found = target_.found_;
-  if (found.where.handle != no_handle) {
-    target_.files_.sync(found.where.handle);
+  if (const directory& where = target_.found_.where; where.handle != no_handle) {
+    target_.files_.sync(where.handle);
   }
 }
 
@@ -504,24 +505,19 @@ void new_file::discard(leftovers& left) {
   if (stage_ == stage::in_place || stage_ == stage::placed || stage_ == stage::settled) {
     return;
   }
+  const interrupts_deferred whole;
   if (stage_ != stage::sealed) {
     target_.files_.close(std::exchange(file_, no_handle));
   }
-  if (stage_ == stage::unnamed || stage_ == stage::until_kept) {
-    removal_.drop();  // gone with the close
-  } else {
-    remove_hidden(left);
-  }
-  stage_ = stage::settled;
-}
-
-void new_file::remove_hidden(leftovers& left) {
-  const interrupts_deferred whole;
-  if (const std::error_code error = target_.files_.remove(target_.found_.where, hidden_.name())) {
+  const std::error_code error = stage_ == stage::unnamed || stage_ == stage::until_kept
+                                    ? std::error_code{}  // gone with the close
+                                    : target_.files_.remove(target_.found_.where, hidden_.name());
+  if (error) {  // still listed
     left.add(left_at(failure::step::hidden_left, target_, &hidden_, error));
   } else {
     removal_.drop();
   }
+  stage_ = stage::settled;
 }
 
 }  // namespace vantaris::host

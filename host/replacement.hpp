@@ -32,8 +32,7 @@ class hidden_name {
 
 class new_file;
 
-// While a name is listed, an interrupt removes that file before the process
-// ends. A few at a time; beyond them, none.
+// While a name is listed, an interrupt removes that file (a few at a time).
 class removal_on_interrupt {
  public:
   removal_on_interrupt() = default;
@@ -61,12 +60,11 @@ class target {
   bool replaces_earlier() const { return found_.kind == target_kind::regular; }
 
   // Whether both lead to one file that two canons would mix in: one regular
-  // file, one FIFO, or one name not made yet; not one character device. Names
-  // in one directory one but for case, of one size and time, are one file.
+  // file or FIFO, or one name not made yet (never a character device); or
+  // names in one directory one but for case, of one size and time.
   bool same_file_as(const target& other) const;
 
-  // Whether the name, empty when opened, now leads to other's file (a file
-  // system that ignores case).
+  // Whether the name, empty when opened, now leads to other's file.
   bool now_same_file_as(const target& other) const;
 
  private:
@@ -120,9 +118,6 @@ class new_file {
   void discard(leftovers& left);
 
  private:
-  // Removes what hidden_ names; where it cannot, told in left and still listed.
-  void remove_hidden(leftovers& left);
-
   target& target_;
   stage stage_;
   native_handle file_;                   // while open
