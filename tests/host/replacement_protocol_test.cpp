@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -344,6 +345,7 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
         ASSERT_EQ(run.status, 0) << run.err;
         expect_kept_promise(run, dir.path(), earlier);
         EXPECT_TRUE(files.placed_with_signals_held());
+        EXPECT_EQ(files.open_handles(), 0U) << "every handle closed";
         calls = files.calls();
       }
       std::map<primitive, int> seen;
@@ -363,6 +365,7 @@ TEST(ReplacementProtocol, EveryCallFailedInTurnKeepsThePromise) {
           files.fail(call.what, nth, error);
           const in_process_run run = run_over(files, dir.path());
           expect_kept_promise(run, dir.path(), earlier);
+          EXPECT_EQ(files.open_handles(), 0U) << "every handle closed";
           if (!may_be_answered(call, error)) {
             EXPECT_EQ(run.status, 1) << "a failure passed for a success";
           }
@@ -422,6 +425,26 @@ void another_file_at_the_first_hidden_name(const fs::path& dir, faulty_file_syst
   files.before(what, 1, [dir](const std::string& hidden) {
     test::write_file(dir / hidden, "another file\r\n");
   });
+}
+
+// A name of n two-byte characters ("é"), 2n bytes.
+std::string two_byte_name(int n) {
+  std::string name;
+  for (int i = 0; i < n; ++i) {
+    name += "\xC3\xA9";
+  }
+  return name;
+}
+
+// eclsolar.txt and ecllunar.txt, links to canon.txt and CANON.TXT: two files
+// of one size, with one modification time or two.
+void names_one_but_for_case(const fs::path& dir, bool one_time) {
+  test::write_file(dir / "canon.txt", earlier_solar);
+  test::write_file(dir / "CANON.TXT", earlier_lunar);
+  const fs::file_time_type time = fs::last_write_time(dir / "canon.txt");
+  fs::last_write_time(dir / "CANON.TXT", one_time ? time : time - std::chrono::seconds(5));
+  fs::create_symlink("canon.txt", dir / solar);
+  fs::create_symlink("CANON.TXT", dir / lunar);
 }
 
 TEST(ReplacementProtocol, CasesThatMatter) {
@@ -713,6 +736,70 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .faults = {{p::exchange, 2, std::errc::device_or_resource_busy}},
        .err = "cannot replace ecllunar.txt: Device or resource busy" + kept + "\n",
        .names = test::earlier_pair},
+      {.what = "a hard link refused for an earlier file at its most links: moved aside instead",
+       .host = host_kind::without_exchange,
+       .faults = {{p::link, 1, std::errc::too_many_links, always}},
+       .status = 0,
+       .names = test::new_pair},
+      {.what = "the second fails, and another program removed the first new one meanwhile",
+       .earlier = false,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::rename, 2, [dir] { fs::remove(dir / solar); });
+           },
+       .err = "cannot create ecllunar.txt: Device or resource busy\n",
+       .names = {}},
+      {.what = "ReplaceFileW failing midway and undoing it",
+       .host = host_kind::windows_exchange,
+       .prepare =
+           [](const fs::path& /*dir*/, faulty_file_system& files) {
+             files.fail_exchange_midway(errc(std::errc::io_error), false);
+           },
+       .err = "cannot replace eclsolar.txt: Input/output error" + kept + "\n",
+       .names = test::earlier_pair},
+      {.what = "ReplaceFileW failing midway, its undo too: the earlier file at the spare name",
+       .host = host_kind::windows_exchange,
+       .prepare =
+           [](const fs::path& /*dir*/, faulty_file_system& files) {
+             files.fail_exchange_midway(errc(std::errc::io_error), true);
+           },
+       .err = "cannot replace eclsolar.txt: Input/output error\n"
+              "cannot put the earlier eclsolar.txt back: Input/output error; it is kept as "
+              ".eclsolar.txt.XXXXXX\n",
+       .names = {{lunar, "earlier lunar"}, {".eclsolar.txt.XXXXXX", "earlier solar"}}},
+      {.what = "a link to an earlier file named in two-byte characters, as long as a directory "
+               "takes: its hidden name keeps whole ones",
+       .faults = {{p::remove, 1, std::errc::operation_not_permitted}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& /*files*/) {
+             fs::rename(dir / solar, dir / two_byte_name(125));
+             fs::create_symlink(two_byte_name(125), dir / solar);
+           },
+       .err = "cannot remove the earlier eclsolar.txt, kept as ." + two_byte_name(123) +
+              ".XXXXXX: Operation not permitted\n",
+       .names = {{solar, "link to " + two_byte_name(125)},
+                 {two_byte_name(125), "new solar"},
+                 {lunar, "new lunar"},
+                 {"." + two_byte_name(123) + ".XXXXXX", "earlier solar"}}},
+      {.what = "two files whose names differ in case only, of one size but not one time",
+       .earlier = false,
+       .prepare = [](const fs::path& dir,
+                     faulty_file_system& /*files*/) { names_one_but_for_case(dir, false); },
+       .status = 0,
+       .names = {{solar, "link to canon.txt"},
+                 {lunar, "link to CANON.TXT"},
+                 {"canon.txt", "new solar"},
+                 {"CANON.TXT", "new lunar"}}},
+      {.what = "two files whose names differ in case only, of one size and time: taken for one",
+       .earlier = false,
+       .prepare = [](const fs::path& dir,
+                     faulty_file_system& /*files*/) { names_one_but_for_case(dir, true); },
+       .err = "eclsolar.txt and ecllunar.txt are the same file\n",
+       .names = {{solar, "link to canon.txt"},
+                 {lunar, "link to CANON.TXT"},
+                 {"canon.txt", "earlier solar"},
+                 {"CANON.TXT", "earlier lunar"}}},
       {.what = "one name for two on a file system that ignores case",
        .earlier = false,
        .prepare =
@@ -750,6 +837,7 @@ TEST(ReplacementProtocol, CasesThatMatter) {
     }
     EXPECT_EQ(test::without_letters(run.err), lines);
     EXPECT_EQ(test::what_is_in(dir.path()), c.names);
+    EXPECT_EQ(files.open_handles(), 0U) << "every handle closed";
   }
 }
 

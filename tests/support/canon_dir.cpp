@@ -40,7 +40,7 @@ std::string error_lines(std::initializer_list<std::string> what) {
 }
 
 std::string without_letters(const std::string& text) {
-  static const std::regex hidden(R"((\.ecl(solar|lunar)\.txt\.)[A-Za-z0-9]{6})");
+  static const std::regex hidden(R"((\.[^\s/:;,]+\.)[A-Za-z0-9]{6}\b)");
   return std::regex_replace(text, hidden, "$1XXXXXX");
 }
 

@@ -30,7 +30,8 @@ std::string error_line(const std::string& what);
 // Lines of standard error, each "vantaris: " what "\n".
 std::string error_lines(std::initializer_list<std::string> what);
 
-// Hidden names have random letters: ".eclsolar.txt.XXXXXX" stands for any.
+// Hidden names have random letters: ".eclsolar.txt.XXXXXX" stands for any
+// (and ".<leaf>.XXXXXX" for any other leaf's).
 std::string without_letters(const std::string& text);
 
 // What each name in a directory holds, hidden names without their letters

@@ -94,9 +94,13 @@ std::error_code faulty_file_system::open_target(const char* name, host::found_ta
   const std::error_code error = real_.open_target(name, found);
   if (!error && found.where.handle != host::no_handle) {
     directories_.push_back(found.where.handle);
+    open_.push_back(found.where.handle);
   }
-  if (!error && found.kind == host::target_kind::regular && found.file != host::no_handle) {
-    held_.push_back(found.file);
+  if (!error && found.file != host::no_handle) {
+    open_.push_back(found.file);
+    if (found.kind == host::target_kind::regular) {
+      held_.push_back(found.file);
+    }
   }
   return error;
 }
@@ -107,7 +111,11 @@ std::error_code faulty_file_system::make_file(const host::found_target& target,
   if (const std::error_code error = called(primitive::make_file, hidden)) {
     return error;
   }
-  return real_.make_file(target, as_given(hidden), file, made);
+  const std::error_code error = real_.make_file(target, as_given(hidden), file, made);
+  if (!error) {
+    open_.push_back(file);
+  }
+  return error;
 }
 
 std::error_code faulty_file_system::write(host::native_handle file, const char* data,
@@ -137,6 +145,9 @@ std::error_code faulty_file_system::name_file(host::native_handle file,
 }
 
 std::error_code faulty_file_system::close(host::native_handle file) {
+  if (const auto at = std::find(open_.begin(), open_.end(), file); at != open_.end()) {
+    open_.erase(at);
+  }
   const bool directory =
       std::find(directories_.begin(), directories_.end(), file) != directories_.end();
   const bool held = std::find(held_.begin(), held_.end(), file) != held_.end();
@@ -168,10 +179,13 @@ std::error_code faulty_file_system::exchange(const host::directory& where,
           real_.rename(where, as_given(leaf), as_given(spare), host::at_destination::replace)) {
     return error;
   }
-  if (const std::error_code error =
-          real_.rename(where, as_given(staged), as_given(leaf), host::at_destination::replace)) {
-    earlier_at_spare = static_cast<bool>(
-        real_.rename(where, as_given(spare), as_given(leaf), host::at_destination::replace));
+  std::error_code error = std::exchange(midway_, {});
+  if (!error) {
+    error = real_.rename(where, as_given(staged), as_given(leaf), host::at_destination::replace);
+  }
+  if (error) {
+    earlier_at_spare = undo_fails_ || real_.rename(where, as_given(spare), as_given(leaf),
+                                                   host::at_destination::replace);
     return error;
   }
   earlier_at_spare = true;

@@ -54,12 +54,20 @@ class faulty_file_system final : public host::file_system {
   void refuse_keeping_rename(std::error_code error) { keeping_rename_refused_ = error; }
   // Exchanges as Windows' ReplaceFileW does: the earlier file to the spare name.
   void exchange_to_spare() { exchange_to_spare_ = true; }
+  // Fails the next such exchange with error once the earlier file is at the
+  // spare name, as ReplaceFileW can; its undo fails too where undo_fails.
+  void fail_exchange_midway(std::error_code error, bool undo_fails) {
+    midway_ = error;
+    undo_fails_ = undo_fails;
+  }
   // Takes names as a file system that ignores case does (ASCII only).
   void ignore_case() { ignore_case_ = true; }
 
   const std::vector<recorded_call>& calls() const { return calls_; }
   // Whether every exchange, rename and link came with the ending signals held.
   bool placed_with_signals_held() const { return placed_with_signals_held_; }
+  // The handles open_target and make_file gave that are not closed yet.
+  std::size_t open_handles() const { return open_.size(); }
 
   std::error_code open_target(const char* name, host::found_target& found) override;
   std::error_code make_file(const host::found_target& target, const host::file_name& hidden,
@@ -103,6 +111,9 @@ class faulty_file_system final : public host::file_system {
   std::vector<recorded_call> calls_;
   std::vector<host::native_handle> directories_;
   std::vector<host::native_handle> held_;
+  std::vector<host::native_handle> open_;
+  std::error_code midway_;
+  bool undo_fails_ = false;
   std::error_code keeping_rename_refused_;
   bool exchange_to_spare_ = false;
   bool ignore_case_ = false;
