@@ -800,6 +800,25 @@ TEST(ReplacementProtocol, CasesThatMatter) {
                  {lunar, "link to CANON.TXT"},
                  {"canon.txt", "earlier solar"},
                  {"CANON.TXT", "earlier lunar"}}},
+      {.what = "moved aside, but what went aside was another program's file: it goes back",
+       .host = host_kind::without_exchange_or_links,
+       .prepare = another_file_at_solar_before<primitive::rename, 1>,
+       .err = "cannot replace eclsolar.txt: Another file took its place during the run\n",
+       .names = {{solar, "other bytes"}, {lunar, "earlier lunar"}}},
+      {.what = "POSIX alone, the first new file removed meanwhile: the earlier one goes back into "
+               "the free name by a link whose hidden name stays",
+       .host = host_kind::portable,
+       .faults = {{p::rename, 2, std::errc::device_or_resource_busy},
+                  {p::remove, 2, std::errc::io_error, 2}},
+       .prepare =
+           [](const fs::path& dir, faulty_file_system& files) {
+             files.before(p::rename, 2, [dir] { fs::remove(dir / solar); });
+           },
+       .err = "cannot replace ecllunar.txt: Device or resource busy" + kept +
+              "\ncannot remove .eclsolar.txt.XXXXXX: Input/output error\n",
+       .names = {{solar, "earlier solar"},
+                 {lunar, "earlier lunar"},
+                 {".eclsolar.txt.XXXXXX", "earlier solar"}}},
       {.what = "one name for two on a file system that ignores case",
        .earlier = false,
        .prepare =
