@@ -3,10 +3,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-// rand_s, which the C library declares only when asked by this name.
-#define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-#include <stdlib.h>
 #include <windows.h>
+// RtlGenRandom; after windows.h, which it needs.
+#include <ntsecapi.h>
 
 #include <algorithm>
 #include <array>
@@ -26,9 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lock of interrupts_deferred (recursive), which the control handler, on
-// a thread of its own, takes and never gives back. Never destroyed: the
-// handler may use it at exit.
+// interrupts_deferred's lock (recursive), which the control handler takes on a
+// thread of its own and never gives back. Never destroyed: used at exit too.
 struct guard {
   CRITICAL_SECTION lock;
   guard() { InitializeCriticalSection(&lock); }
@@ -112,12 +110,6 @@ file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
-bool is_directory(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileInformationByHandle(file, &info) != FALSE &&
-         has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Gives a replaced file back those of its former attributes (earlier) that a
 // new canon does not decide: hidden, system, not indexed. ReplaceFileW does
 // this on Windows; wine's does not. The archive bit stays set: the file changed.
@@ -154,9 +146,8 @@ std::error_code final_name(HANDLE file, fs::path& name) {
   return {};
 }
 
-// What tells a pipe from another where the system gives it no file index: its
-// whole name, upper case, hashed (FNV-1a). Two pipes whose names it cannot
-// tell apart count as one, and are refused together.
+// A pipe's identity where the system gives it no file index: its whole name,
+// upper case, hashed (FNV-1a). Pipes the hash cannot tell apart are refused as one.
 file_identity identity_of_pipe(HANDLE pipe) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(pipe, &info) != FALSE) {
@@ -171,10 +162,10 @@ file_identity identity_of_pipe(HANDLE pipe) {
   return {~std::uint64_t{0}, hash};
 }
 
-// Where whole leads: its directory, held, named as the system names it, and
-// its leaf there; a fresh target takes the directory's identity. The
-// directory is held without sharing delete, so that it is not renamed or
-// removed meanwhile; shared where another program has it to delete.
+// Where whole leads: its directory, held, named as the system names it, and its
+// leaf there; a fresh target takes the directory's identity. Held without sharing
+// delete, so that it is not renamed or removed meanwhile; shared where another
+// program has it to delete.
 std::error_code hold_where(const fs::path& whole, found_target& found) {
   found.leaf = whole.filename().native();
   if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
@@ -206,8 +197,7 @@ std::error_code hold_where(const fs::path& whole, found_target& found) {
 
 // Sets or clears a new file's mark to be deleted when its handle closes.
 std::error_code mark_for_deletion(HANDLE file, bool deleted) {
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  FILE_DISPOSITION_INFO disposition{deleted};
   return done(
       SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
 }
@@ -237,12 +227,10 @@ class windows_file_system final : public file_system {
     constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
     while (size > 0) {
       DWORD written = 0;
-      if (WriteFile(file, data, static_cast<DWORD>(std::min(size, most)), &written, nullptr) ==
-          FALSE) {
-        return last_error();
-      }
-      if (written == 0) {
-        return error_of(std::errc::io_error);
+      const auto part = static_cast<DWORD>(std::min(size, most));
+      const std::error_code error = done(WriteFile(file, data, part, &written, nullptr));
+      if (error || written == 0) {
+        return error ? error : error_of(std::errc::io_error);
       }
       data += written;
       size -= written;
@@ -251,7 +239,12 @@ class windows_file_system final : public file_system {
   }
   std::error_code sync(native_handle file) override {
     // Windows cannot flush a directory; MoveFileExW writes its renames through.
-    return is_directory(file) ? std::error_code{} : done(FlushFileBuffers(file));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) != FALSE &&
+        has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY)) {
+      return {};
+    }
+    return done(FlushFileBuffers(file));
   }
   // The file is at name already: its mark is cleared.
   std::error_code name_file(native_handle file, const directory& /*where*/,
@@ -328,28 +321,25 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
   const fs::path given = name;
   // A name that comes to be while it is looked at is tried again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    // The system follows the name's links. A file that may not be written is
-    // refused here; a directory opens only with backup semantics, and is
-    // refused below.
+    // Links followed. A file that may not be written is refused here; a
+    // directory opens only with backup semantics, and is refused below.
     owned file{open_existing(given.c_str(), GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS)};
     std::error_code error;
     fs::path at;  // where the name leads, once known
     owned held;   // an earlier file, held while the run lasts
     if (!file) {
       const DWORD failure = GetLastError();
+      const DWORD attributes = GetFileAttributesW(given.c_str());  // its own: no link followed
       // Said of a directory that may not be written, too: that is a directory
       // first. The name only chooses the reason told.
-      if (failure == ERROR_ACCESS_DENIED &&
-          has(GetFileAttributesW(given.c_str()), FILE_ATTRIBUTE_DIRECTORY)) {
+      if (failure == ERROR_ACCESS_DENIED && has(attributes, FILE_ATTRIBUTE_DIRECTORY)) {
         return error_of(std::errc::is_a_directory);
       }
       if (failure != ERROR_FILE_NOT_FOUND) {
         return error_code_of(failure);  // no such directory, a file that may not be written ...
       }
-      // No file: is the name a link that leads nowhere? Its own attributes say.
-      const DWORD attributes = GetFileAttributesW(given.c_str());
       if (has(attributes, FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return error_of(std::errc::no_such_file_or_directory);
+        return error_of(std::errc::no_such_file_or_directory);  // a link that leads nowhere
       }
       if (attributes != INVALID_FILE_ATTRIBUTES) {
         continue;  // a file made meanwhile
@@ -387,9 +377,8 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
         }
       }
       if (!error) {
-        // Held by a handle that no sharing refuses, one that reads attributes
-        // only, so that its identity cannot pass to another file. Opened for
-        // writing only to know that it may be.
+        // Held, so that its identity cannot pass to another file, by a handle no
+        // sharing refuses (attributes only); opened for writing only to know it may be.
         held.reset(kept(ReOpenFile(file.get(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all, 0)));
         error = held ? std::error_code{} : last_error();
       }
@@ -441,14 +430,7 @@ void remove_listed(const directory& where, const wchar_t* name) {
 }
 
 bool system_random(unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned random = 0;
-    if (rand_s(&random) != 0) {
-      return false;
-    }
-    bytes[i] = static_cast<unsigned char>(random >> 8U);
-  }
-  return true;
+  return RtlGenRandom(bytes, static_cast<ULONG>(size)) != FALSE;
 }
 
 void prepare_process() {
