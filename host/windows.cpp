@@ -71,7 +71,7 @@ constexpr auto errnos = std::to_array<std::pair<DWORD, int>>({
 // A Win32 error as an error code: the C library's text where it has one (the
 // texts of the other hosts), else the system's own message.
 std::error_code error_code_of(DWORD error) {
-  const auto known = std::ranges::find(errnos, error, &std::pair<DWORD, int>::first);
+  const auto* const known = std::ranges::find(errnos, error, &std::pair<DWORD, int>::first);
   if (known != errnos.end()) {
     return {known->second, std::generic_category()};
   }
@@ -197,7 +197,8 @@ std::error_code hold_where(const fs::path& whole, found_target& found) {
 
 // Sets or clears a new file's mark to be deleted when its handle closes.
 std::error_code mark_for_deletion(HANDLE file, bool deleted) {
-  FILE_DISPOSITION_INFO disposition{deleted};
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
   return done(
       SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
 }
