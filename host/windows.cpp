@@ -3,14 +3,15 @@
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
-// rand_s, which the C library declares only when asked by this name.
-#define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-#include <stdlib.h>
 #include <windows.h>
+// RtlGenRandom; after windows.h, which it needs.
+#include <ntsecapi.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cwctype>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -24,9 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The lock of interrupts_deferred (recursive), which the control handler, on
-// a thread of its own, takes and never gives back. Never destroyed: the
-// handler may use it at exit.
+// interrupts_deferred's lock (recursive), which the control handler takes on a
+// thread of its own and never gives back. Never destroyed: used at exit too.
 struct guard {
   CRITICAL_SECTION lock;
   guard() { InitializeCriticalSection(&lock); }
@@ -71,10 +71,9 @@ constexpr auto errnos = std::to_array<std::pair<DWORD, int>>({
 // A Win32 error as an error code: the C library's text where it has one (the
 // texts of the other hosts), else the system's own message.
 std::error_code error_code_of(DWORD error) {
-  for (const auto& [win32, number] : errnos) {
-    if (win32 == error) {
-      return {number, std::generic_category()};
-    }
+  const auto* const known = std::ranges::find(errnos, error, &std::pair<DWORD, int>::first);
+  if (known != errnos.end()) {
+    return {known->second, std::generic_category()};
   }
   return {static_cast<int>(error), std::system_category()};
 }
@@ -82,14 +81,34 @@ std::error_code error_code_of(DWORD error) {
 std::error_code last_error() { return error_code_of(GetLastError()); }
 
 // The result of a call that returns FALSE on failure.
-std::error_code done(BOOL succeeded) {
-  return succeeded != FALSE ? std::error_code{} : last_error();
-}
+std::error_code done(BOOL ok) { return ok != FALSE ? std::error_code{} : last_error(); }
 
 // A handle as kept: none for INVALID_HANDLE_VALUE.
 HANDLE kept(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? no_handle : handle; }
 
+// A handle closed when it goes, unless released.
+struct closer {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using owned = std::unique_ptr<void, closer>;
+
 constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// name opened as it is, shared with every other opener unless share says less.
+HANDLE open_existing(const wchar_t* name, DWORD access, DWORD flags, DWORD share = share_all) {
+  return kept(CreateFileW(name, access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+}
+
+// Whether attributes (INVALID_FILE_ATTRIBUTES: none known) include attribute.
+bool has(DWORD attributes, DWORD attribute) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
+}
+
+std::uint64_t joined(DWORD high, DWORD low) { return (std::uint64_t{high} << 32U) | low; }
+
+file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)};
+}
 
 // Gives a replaced file back those of its former attributes (earlier) that a
 // new canon does not decide: hidden, system, not indexed. ReplaceFileW does
@@ -100,103 +119,76 @@ void keep_attributes(const wchar_t* file, DWORD earlier) {
   constexpr DWORD settable = carried | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE |
                              FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
   const DWORD now = GetFileAttributesW(file);
-  if (earlier == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES) {
-    return;
-  }
-  const DWORD wanted = ((now & ~carried) | (earlier & carried)) & settable;
-  if (wanted != (now & settable)) {
+  if (earlier != INVALID_FILE_ATTRIBUTES && now != INVALID_FILE_ATTRIBUTES &&
+      (earlier & carried) != (now & carried)) {
     // The canon is in place; attributes that cannot be set do not undo that.
+    const DWORD wanted = ((now & ~carried) | (earlier & carried)) & settable;
     SetFileAttributesW(file, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
   }
 }
 
 // The whole name of an open file or directory, where the system found it:
 // links resolved, "\\?\C:\dir\file" as "C:\dir\file" (a share,
-// "\\?\UNC\...", keeps its form).
-std::error_code final_name(HANDLE file, std::wstring& name) {
-  constexpr DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  name.assign(MAX_PATH, L'\0');
-  DWORD length =
-      GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
-  if (length >= name.size()) {  // too small: length is the size needed
-    name.resize(length);
-    length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()), flags);
-  }
-  if (length == 0 || length >= name.size()) {
+// "\\?\UNC\...", keeps its form). Left as it was when the system cannot say.
+std::error_code final_name(HANDLE file, fs::path& name) {
+  std::wstring found(32768, L'\0');  // room for the longest name Windows has
+  const DWORD length = GetFinalPathNameByHandleW(
+      file, found.data(), static_cast<DWORD>(found.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= found.size()) {
     const std::error_code error = last_error();
-    name.clear();
     return error ? error : error_of(std::errc::filename_too_long);
   }
-  name.resize(length);
-  if (name.size() >= 6 && name.compare(0, 4, LR"(\\?\)") == 0 && name[5] == L':') {
-    name.erase(0, 4);
+  found.resize(length);
+  if (found.size() >= 6 && found.compare(0, 4, LR"(\\?\)") == 0 && found[5] == L':') {
+    found.erase(0, 4);
   }
+  name = std::move(found);
   return {};
 }
 
-file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32U) | info.nFileIndexLow};
-}
-
-bool is_directory(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileInformationByHandle(file, &info) != FALSE &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// What tells a pipe from another where the system gives it no file index: its
-// whole name, upper case, hashed (FNV-1a). Two pipes whose names it cannot
-// tell apart count as one, and are refused together.
+// A pipe's identity where the system gives it no file index: its whole name,
+// upper case, hashed (FNV-1a). Pipes the hash cannot tell apart are refused as one.
 file_identity identity_of_pipe(HANDLE pipe) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(pipe, &info) != FALSE) {
     return identity_of(info);
   }
-  std::wstring name;
+  fs::path name;  // empty if the system cannot say
+  final_name(pipe, name);
   std::uint64_t hash = 14695981039346656037ULL;
-  if (!final_name(pipe, name)) {
-    for (const wchar_t c : name) {
-      hash = (hash ^ static_cast<std::uint64_t>(std::towupper(c))) * 1099511628211ULL;
-    }
+  for (const wchar_t c : name.native()) {
+    hash = (hash ^ static_cast<std::uint64_t>(std::towupper(c))) * 1099511628211ULL;
   }
   return {~std::uint64_t{0}, hash};
 }
 
-// Where whole leads: its directory, held, named as the system names it, and
-// its leaf there; a fresh target takes the directory's identity. The
-// directory is held without sharing delete, so that it is not renamed or
-// removed meanwhile; shared where another program has it to delete.
+// Where whole leads: its directory, held, named as the system names it, and its
+// leaf there; a fresh target takes the directory's identity. Held without sharing
+// delete, so that it is not renamed or removed meanwhile; shared where another
+// program has it to delete.
 std::error_code hold_where(const fs::path& whole, found_target& found) {
   found.leaf = whole.filename().native();
   if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
     return error_of(std::errc::is_a_directory);
   }
-  HANDLE directory = no_handle;
+  fs::path name = whole.parent_path();
+  owned directory;
   for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, share_all}) {
-    directory = kept(CreateFileW(whole.parent_path().c_str(), FILE_TRAVERSE | SYNCHRONIZE, share,
-                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (directory != no_handle || GetLastError() != ERROR_SHARING_VIOLATION) {
+    directory.reset(open_existing(name.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                  FILE_FLAG_BACKUP_SEMANTICS, share));
+    if (directory || GetLastError() != ERROR_SHARING_VIOLATION) {
       break;
     }
   }
-  if (directory == no_handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!directory || GetFileInformationByHandle(directory.get(), &info) == FALSE) {
     return last_error();
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  std::error_code error = done(GetFileInformationByHandle(directory, &info));
-  if (!error && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    error = error_of(std::errc::not_a_directory);
+  if (!has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY)) {
+    return error_of(std::errc::not_a_directory);
   }
-  if (error) {
-    CloseHandle(directory);
-    return error;
-  }
-  std::wstring name;
-  if (final_name(directory, name)) {
-    name = whole.parent_path().native();
-  }
-  found.where = {directory, std::move(name), identity_of(info)};
+  final_name(directory.get(), name);  // else the name it was reached by
+  found.where = {directory.release(), std::move(name), identity_of(info)};
   if (found.kind == target_kind::fresh) {
     found.identity = found.where.identity;
   }
@@ -204,11 +196,11 @@ std::error_code hold_where(const fs::path& whole, found_target& found) {
 }
 
 // Sets or clears a new file's mark to be deleted when its handle closes.
-bool mark_for_deletion(HANDLE file, bool deleted) {
+std::error_code mark_for_deletion(HANDLE file, bool deleted) {
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = deleted ? TRUE : FALSE;
-  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
-         FALSE;
+  return done(
+      SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
 }
 
 class windows_file_system final : public file_system {
@@ -228,7 +220,7 @@ class windows_file_system final : public file_system {
       return last_error();
     }
     // Deleted when closed until kept, so that taskkill /f leaves nothing.
-    made = mark_for_deletion(file, true) ? made_as::until_kept : made_as::named;
+    made = mark_for_deletion(file, true) ? made_as::named : made_as::until_kept;
     return {};
   }
   // NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
@@ -236,12 +228,10 @@ class windows_file_system final : public file_system {
     constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
     while (size > 0) {
       DWORD written = 0;
-      if (WriteFile(file, data, static_cast<DWORD>(size < most ? size : most), &written, nullptr) ==
-          FALSE) {
-        return last_error();
-      }
-      if (written == 0) {
-        return error_of(std::errc::io_error);
+      const auto part = static_cast<DWORD>(std::min(size, most));
+      const std::error_code error = done(WriteFile(file, data, part, &written, nullptr));
+      if (error || written == 0) {
+        return error ? error : error_of(std::errc::io_error);
       }
       data += written;
       size -= written;
@@ -250,16 +240,43 @@ class windows_file_system final : public file_system {
   }
   std::error_code sync(native_handle file) override {
     // Windows cannot flush a directory; MoveFileExW writes its renames through.
-    return is_directory(file) ? std::error_code{} : done(FlushFileBuffers(file));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) != FALSE &&
+        has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY)) {
+      return {};
+    }
+    return done(FlushFileBuffers(file));
   }
   // The file is at name already: its mark is cleared.
   std::error_code name_file(native_handle file, const directory& /*where*/,
                             const file_name& /*name*/) override {
-    return mark_for_deletion(file, false) ? std::error_code{} : last_error();
+    return mark_for_deletion(file, false);
   }
   std::error_code close(native_handle file) override { return done(CloseHandle(file)); }
   std::error_code exchange(const directory& where, const file_name& staged, const file_name& leaf,
-                           const file_name& spare, bool& earlier_at_spare) override;
+                           const file_name& spare, bool& earlier_at_spare) override {
+    earlier_at_spare = false;
+    const wchar_t* target = whole(0, where, leaf);
+    const wchar_t* backup = whole(1, where, spare);
+    if (GetFileAttributesW(backup) != INVALID_FILE_ATTRIBUTES) {
+      return error_of(std::errc::file_exists);  // ReplaceFileW would put the earlier file over it
+    }
+    // ReplaceFileW keeps what belongs to the replaced file (its attributes, its
+    // access control list, its creation time), and the file itself at spare.
+    constexpr DWORD flags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+    if (ReplaceFileW(target, whole(2, where, staged), backup, flags, nullptr, nullptr) != FALSE) {
+      earlier_at_spare = true;
+      keep_attributes(target, GetFileAttributesW(backup));
+      return {};
+    }
+    const DWORD failure = GetLastError();
+    if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The earlier file is at spare already, the new one not in place: the
+      // earlier one goes back under its own name.
+      earlier_at_spare = MoveFileExW(backup, target, MOVEFILE_WRITE_THROUGH) == FALSE;
+    }
+    return error_code_of(failure);
+  }
   std::error_code link(const directory& where, const file_name& from,
                        const file_name& to) override {
     return done(CreateHardLinkW(whole(0, where, to), whole(1, where, from), nullptr));
@@ -276,19 +293,14 @@ class windows_file_system final : public file_system {
   }
   std::error_code identify(const directory& where, const file_name& name,
                            file_identity& identity) override {
-    const HANDLE file = kept(
-        CreateFileW(whole(0, where, name), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (file == no_handle) {
+    const owned file{open_existing(whole(0, where, name), FILE_READ_ATTRIBUTES,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS)};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || GetFileInformationByHandle(file.get(), &info) == FALSE) {
       return last_error();
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const std::error_code error = done(GetFileInformationByHandle(file, &info));
-    CloseHandle(file);
-    if (!error) {
-      identity = identity_of(info);
-    }
-    return error;
+    identity = identity_of(info);
+    return {};
   }
 
  private:
@@ -310,134 +322,90 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
   const fs::path given = name;
   // A name that comes to be while it is looked at is tried again.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    // The system follows the name's links. A file that may not be written is
-    // refused here; a directory opens only with backup semantics, and is
-    // refused below.
-    const HANDLE file = kept(CreateFileW(given.c_str(), GENERIC_WRITE, share_all, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // Links followed. A file that may not be written is refused here; a
+    // directory opens only with backup semantics, and is refused below.
+    owned file{open_existing(given.c_str(), GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS)};
     std::error_code error;
-    fs::path at;  // the whole name
-    if (file == no_handle) {
+    fs::path at;  // where the name leads, once known
+    owned held;   // an earlier file, held while the run lasts
+    if (!file) {
       const DWORD failure = GetLastError();
-      if (failure == ERROR_ACCESS_DENIED) {
-        // Said of a directory that may not be written, too: that is a
-        // directory first. The name only chooses the reason told.
-        const DWORD attributes = GetFileAttributesW(given.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-          return error_of(std::errc::is_a_directory);
-        }
+      const DWORD attributes = GetFileAttributesW(given.c_str());  // its own: no link followed
+      // Said of a directory that may not be written, too: that is a directory
+      // first. The name only chooses the reason told.
+      if (failure == ERROR_ACCESS_DENIED && has(attributes, FILE_ATTRIBUTE_DIRECTORY)) {
+        return error_of(std::errc::is_a_directory);
       }
       if (failure != ERROR_FILE_NOT_FOUND) {
         return error_code_of(failure);  // no such directory, a file that may not be written ...
       }
-      // No file: is the name a link that leads nowhere? Opened as itself.
-      const HANDLE link =
-          kept(CreateFileW(given.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-      if (link != no_handle) {
-        BY_HANDLE_FILE_INFORMATION info{};
-        const BOOL known = GetFileInformationByHandle(link, &info);
-        CloseHandle(link);
-        if (known != FALSE && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-          return error_of(std::errc::no_such_file_or_directory);
-        }
+      if (has(attributes, FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return error_of(std::errc::no_such_file_or_directory);  // a link that leads nowhere
+      }
+      if (attributes != INVALID_FILE_ATTRIBUTES) {
         continue;  // a file made meanwhile
       }
       if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return last_error();
       }
       found.kind = target_kind::fresh;
-      at = fs::absolute(given, error);
     } else {
-      const DWORD type = GetFileType(file);
+      const DWORD type = GetFileType(file.get());
       if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-        error = last_error();
-        CloseHandle(file);
-        return error;
+        return last_error();
       }
       if (type != FILE_TYPE_DISK) {  // a device or a pipe: written through this handle
         found.kind = type == FILE_TYPE_CHAR ? target_kind::character_device : target_kind::fifo;
-        found.identity = type == FILE_TYPE_CHAR ? file_identity{} : identity_of_pipe(file);
-        found.file = file;
+        found.identity = type == FILE_TYPE_CHAR ? file_identity{} : identity_of_pipe(file.get());
+        found.file = file.release();
         return {};
       }
       BY_HANDLE_FILE_INFORMATION info{};
-      std::wstring final;
-      if (GetFileInformationByHandle(file, &info) == FALSE) {
+      if (GetFileInformationByHandle(file.get(), &info) == FALSE) {
         error = last_error();
-      } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      } else if (has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY)) {
         error = error_of(std::errc::is_a_directory);
-      } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      } else if (has(info.dwFileAttributes, FILE_ATTRIBUTE_READONLY)) {
         // Windows refuses to open it for writing; wine, run as root, does not.
         error = error_of(std::errc::permission_denied);
-      } else if (const std::error_code unnamed = final_name(file, final)) {
+      } else if (const std::error_code unnamed = final_name(file.get(), at)) {
         // Some file systems cannot say; a name that is no link is where it is.
         const DWORD attributes = GetFileAttributesW(given.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
           error = last_error();
-        } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        } else if (has(attributes, FILE_ATTRIBUTE_REPARSE_POINT)) {
           error = unnamed;
-        } else {
-          at = fs::absolute(given, error);
         }
-      } else {
-        at = std::move(final);
       }
       if (!error) {
-        // Held while the run lasts, so that its identity cannot pass to
-        // another file, by a handle that no sharing refuses: one that reads
-        // attributes only. Opened for writing only to know that it may be.
-        found.file = kept(ReOpenFile(file, FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all, 0));
-        error = found.file == no_handle ? last_error() : std::error_code{};
+        // Held, so that its identity cannot pass to another file, by a handle no
+        // sharing refuses (attributes only); opened for writing only to know it may be.
+        held.reset(kept(ReOpenFile(file.get(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, share_all, 0)));
+        error = held ? std::error_code{} : last_error();
       }
-      CloseHandle(file);
+      file.reset();
       found.kind = target_kind::regular;
       found.identity = identity_of(info);
-      found.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32U) | info.nFileSizeLow;
+      found.size = joined(info.nFileSizeHigh, info.nFileSizeLow);
       found.modified = static_cast<std::int64_t>(
-          (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32U) |
-          info.ftLastWriteTime.dwLowDateTime);
+          joined(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime));
+    }
+    if (!error && at.empty()) {
+      at = fs::absolute(given, error);
     }
     if (!error) {
       error = hold_where(at, found);
     }
-    if (!error) {
-      for (std::wstring& buffer : buffers_) {  // a hidden name is the leaf and 8 more
-        buffer.reserve(found.where.name.native().size() + found.leaf.size() + 16);
-      }
-    } else if (found.file != no_handle) {
-      CloseHandle(std::exchange(found.file, no_handle));
+    if (error) {
+      return error;
     }
-    return error;
-  }
-  return error_of(std::errc::resource_unavailable_try_again);
-}
-
-std::error_code windows_file_system::exchange(const directory& where, const file_name& staged,
-                                              const file_name& leaf, const file_name& spare,
-                                              bool& earlier_at_spare) {
-  earlier_at_spare = false;
-  const wchar_t* target = whole(0, where, leaf);
-  const wchar_t* backup = whole(1, where, spare);
-  if (GetFileAttributesW(backup) != INVALID_FILE_ATTRIBUTES) {
-    return error_of(std::errc::file_exists);  // ReplaceFileW would put the earlier file over it
-  }
-  // ReplaceFileW keeps what belongs to the replaced file (its attributes, its
-  // access control list, its creation time), and the file itself at spare.
-  if (ReplaceFileW(target, whole(2, where, staged), backup,
-                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                   nullptr) != FALSE) {
-    earlier_at_spare = true;
-    keep_attributes(target, GetFileAttributesW(backup));
+    for (std::wstring& buffer : buffers_) {  // a hidden name is the leaf and 8 more
+      buffer.reserve(found.where.name.native().size() + found.leaf.size() + 16);
+    }
+    found.file = held.release();
     return {};
   }
-  const DWORD failure = GetLastError();
-  if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-    // The earlier file is at spare already, the new one not in place: the
-    // earlier one goes back under its own name.
-    earlier_at_spare = MoveFileExW(backup, target, MOVEFILE_WRITE_THROUGH) == FALSE;
-  }
-  return error_code_of(failure);
+  return error_of(std::errc::resource_unavailable_try_again);
 }
 
 }  // namespace
@@ -463,14 +431,7 @@ void remove_listed(const directory& where, const wchar_t* name) {
 }
 
 bool system_random(unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned random = 0;
-    if (rand_s(&random) != 0) {
-      return false;
-    }
-    bytes[i] = static_cast<unsigned char>(random >> 8U);
-  }
-  return true;
+  return RtlGenRandom(bytes, static_cast<ULONG>(size)) != FALSE;
 }
 
 void prepare_process() {
