@@ -819,6 +819,10 @@ TEST(ReplacementProtocol, CasesThatMatter) {
        .names = {{solar, "earlier solar"},
                  {lunar, "earlier lunar"},
                  {".eclsolar.txt.XXXXXX", "earlier solar"}}},
+      {.what = "the second new file cannot be made: the first goes",
+       .faults = {{p::make_file, 2, std::errc::permission_denied}},
+       .err = "cannot create ecllunar.txt: Permission denied\n",
+       .names = test::earlier_pair},
       {.what = "one name for two on a file system that ignores case",
        .earlier = false,
        .prepare =
