@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +29,7 @@
 #if defined(__linux__) && !defined(VANTARIS_PORTABLE_POSIX)
 #define VANTARIS_LINUX_EXTRAS 1
 #include <linux/limits.h>
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -128,37 +129,28 @@ struct location {
   }
 };
 
-// Pushes the components of path, the last first, so that the first is on
-// top. A path that ends in "/" or "/." names a directory: its last component
-// is ".", which is refused as one.
-void push_components(std::string_view path, std::vector<std::string>& pending) {
-  for (bool last = !path.empty();; last = false) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view part = path.substr(slash + 1);  // all of it without a "/"
-    if (last || (!part.empty() && part != ".")) {
-      pending.emplace_back(part.empty() ? "." : part);
-    }
-    if (slash == std::string_view::npos) {
-      return;
-    }
-    path.remove_suffix(path.size() - slash);
-  }
-}
-
 std::error_code walk(const char* name, location& at) {
-  std::vector<std::string> pending;
-  push_components(name, pending);
   const bool absolute = name[0] == '/';
   if (const std::error_code error = at.enter(AT_FDCWD, absolute ? "/" : ".", absolute ? "/" : "")) {
     return error;
   }
-  int links = 0;
-  while (!pending.empty()) {
-    const std::string part = std::move(pending.back());
-    pending.pop_back();
-    const bool last = pending.empty();
-    if (last && (part == "." || part == "..")) {
+  if (name[0] == '\0') {
+    return error_of(std::errc::no_such_file_or_directory);
+  }
+  // What is left to walk, a link's text put in front. A name that ends in
+  // "/" or "/." names a directory: its last component is refused.
+  std::string rest = name;
+  for (int links = 0;;) {
+    const std::size_t slash = rest.find('/');
+    const bool last = slash == std::string::npos;
+    const std::string part = rest.substr(0, slash);
+    rest = last ? "" : rest.substr(slash + 1);
+    const bool here = part.empty() || part == ".";
+    if (last && (here || part == "..")) {
       return error_of(std::errc::is_a_directory);
+    }
+    if (here) {
+      continue;
     }
     struct stat status {};
     const int directory = at.where.handle;
@@ -167,15 +159,14 @@ std::error_code walk(const char* name, location& at) {
     if (!exists && (errno != ENOENT || !last)) {
       return last_error();
     }
-    if (exists && part != ".." && S_ISLNK(status.st_mode)) {
+    if (S_ISLNK(status.st_mode)) {  // (status is empty for ".." and a leaf not there)
       std::string text;
       std::error_code error = ++links > max_links
                                   ? error_of(std::errc::too_many_symbolic_link_levels)
                                   : read_link(directory, part, status, text);
 #ifdef VANTARIS_LINUX_EXTRAS
       struct statfs kind {};
-      if (!error && last && ::fstatfs(directory, &kind) == 0 &&
-          kind.f_type == 0x9fa0 /* PROC_SUPER_MAGIC */) {
+      if (!error && last && ::fstatfs(directory, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC) {
         // dup2 puts it in place of the one noted before
         at.magic_directory =
             at.magic_directory < 0 ? ::dup(directory) : ::dup2(directory, at.magic_directory);
@@ -188,7 +179,7 @@ std::error_code walk(const char* name, location& at) {
       if (error) {
         return error;
       }
-      push_components(text, pending);
+      rest = last ? text : text + '/' + rest;
       continue;
     }
     if (last) {
@@ -206,42 +197,37 @@ std::error_code walk(const char* name, location& at) {
       if (!is(error, std::errc::too_many_symbolic_link_levels) || ++links > max_links) {
         return error;
       }
-      pending.push_back(part);  // became a link meanwhile: examined again
+      rest = part + '/' + rest;  // became a link meanwhile: examined again
     }
   }
-  return error_of(std::errc::no_such_file_or_directory);  // an empty name
 }
 
-// Decides from the file opened at the end of the walk, and keeps it open: a
-// regular file so that its identity cannot pass to another meanwhile.
-std::error_code decide(int fd, found_target& found) {
+// Decides from found.file, opened at the end of the walk to at, and keeps it
+// open: a regular file so that its identity cannot pass to another meanwhile.
+std::error_code decide(found_target& found, const location& at) {
   struct stat status {};
-  std::error_code error;
-  if (::fstat(fd, &status) != 0) {
-    error = last_error();
-  } else if (S_ISREG(status.st_mode)) {
+  if (::fstat(found.file, &status) != 0) {
+    return last_error();
+  }
+  found.identity = identity_of(status);
+  if (S_ISREG(status.st_mode)) {
     found.kind = target_kind::regular;
     found.size = static_cast<std::uint64_t>(status.st_size);
     found.modified =
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-  } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
-    // Written through from now on: the O_NONBLOCK that kept opening it from waiting goes.
-    found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      error = last_error();
-    }
-  } else {
-    error = S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
-                                    : error_of(std::errc::no_such_device_or_address);
+    // Through a link of /proc's: the file the walk found, or one without a name.
+    const bool named =
+        at.magic_directory < 0 || (at.exists && identity_of(at.status) == found.identity);
+    return named ? std::error_code{} : error_of(std::errc::no_such_file_or_directory);
   }
-  if (error) {
-    ::close(fd);
-    return error;
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    return S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
+                                   : error_of(std::errc::no_such_device_or_address);
   }
-  found.file = fd;
-  found.identity = identity_of(status);
-  return {};
+  // Written through from now on: the O_NONBLOCK that kept opening it from waiting goes.
+  found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
+  const int flags = ::fcntl(found.file, F_GETFL);
+  return checked(flags < 0 ? -1 : ::fcntl(found.file, F_SETFL, flags & ~O_NONBLOCK));
 }
 
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -325,15 +311,12 @@ class posix_file_system final : public file_system {
     return checked(::unlinkat(where.handle, name.c_str(), 0));
   }
   std::error_code write(native_handle file, const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(file, data, size);
+    for (ssize_t n = 0; size > 0; data += n, size -= static_cast<std::size_t>(n)) {
+      n = ::write(file, data, size);
       if (n < 0 && errno != EINTR) {
         return last_error();
       }
-      if (n > 0) {
-        data += n;
-        size -= static_cast<std::size_t>(n);
-      }
+      n = std::max<ssize_t>(n, 0);  // none after EINTR
     }
     return {};
   }
@@ -408,23 +391,22 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
     if (fd < 0 && !magic && (errno == ELOOP || errno == ENOENT)) {
       continue;  // became a link, or went, since the walk
     }
-    if (fd < 0 && !magic && errno == ENXIO && S_ISFIFO(at.status.st_mode)) {
+    if (fd >= 0) {
+      found.file = fd;
+      const std::error_code error = decide(found, at);
+      if (error) {
+        ::close(std::exchange(found.file, no_handle));
+      }
+      if (error || found.kind != target_kind::regular) {
+        return error;
+      }
+    } else if (!magic && errno == ENXIO && S_ISFIFO(at.status.st_mode)) {
       // A FIFO without a reader: its writer is opened by make_file, once the
       // two names are known to be two files, and waits there.
       found.kind = target_kind::fifo;
       found.identity = identity_of(at.status);
-    } else if (fd < 0) {
+    } else {
       return last_error();
-    }
-    if (fd >= 0) {
-      const std::error_code error = decide(fd, found);
-      if (error || found.kind != target_kind::regular) {
-        return error;
-      }
-      if (magic && (!at.exists || found.identity != identity_of(at.status))) {
-        ::close(std::exchange(found.file, no_handle));
-        return error_of(std::errc::no_such_file_or_directory);  // a file without a name
-      }
     }
     found.where = std::exchange(at.where, {});
     found.leaf = std::move(at.leaf);
@@ -451,8 +433,7 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
   // A file without a name, of which a killed process leaves nothing. It can
   // be given one later only through /proc, so it is used where that is there.
   fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0 && !unsupported(last_error()) &&
-      errno != EISDIR) {  // EISDIR: a kernel before O_TMPFILE
+  if (fd < 0 && !unsupported(last_error()) && errno != EISDIR) {  // EISDIR: a kernel without it
     return last_error();
   }
   if (fd >= 0 && ::access(self_link(fd).data(), F_OK) != 0) {
@@ -574,11 +555,8 @@ interrupts_deferred::~interrupts_deferred() {
 }
 
 std::error_code wait_for_input(std::FILE* in) {
-  pollfd ready{::fileno(in), POLLIN, 0};
-  if (ready.fd < 0) {
-    return {};  // a stream without a descriptor: nothing to wait on
-  }
-  while (::poll(&ready, 1, -1) < 0) {
+  pollfd ready{::fileno(in), POLLIN, 0};  // a stream without one has nothing to wait on
+  while (ready.fd >= 0 && ::poll(&ready, 1, -1) < 0) {
     if (errno != EINTR) {
       return last_error();
     }
