@@ -179,7 +179,7 @@ std::error_code walk(const char* name, location& at) {
       if (error) {
         return error;
       }
-      rest = last ? text : text + '/' + rest;
+      rest.insert(0, last ? text : text + '/');
       continue;
     }
     if (last) {
@@ -197,7 +197,7 @@ std::error_code walk(const char* name, location& at) {
       if (!is(error, std::errc::too_many_symbolic_link_levels) || ++links > max_links) {
         return error;
       }
-      rest = part + '/' + rest;  // became a link meanwhile: examined again
+      rest.insert(0, part + '/');  // became a link meanwhile: examined again
     }
   }
 }
