@@ -28,7 +28,6 @@
 
 #if defined(__linux__) && !defined(VANTARIS_PORTABLE_POSIX)
 #define VANTARIS_LINUX_EXTRAS 1
-#include <linux/limits.h>
 #include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/vfs.h>
@@ -227,7 +226,8 @@ std::error_code decide(found_target& found, const location& at) {
   // Written through from now on: the O_NONBLOCK that kept opening it from waiting goes.
   found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
   const int flags = ::fcntl(found.file, F_GETFL);
-  return checked(flags < 0 ? -1 : ::fcntl(found.file, F_SETFL, flags & ~O_NONBLOCK));
+  const bool blocking = flags >= 0 && ::fcntl(found.file, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  return blocking ? std::error_code{} : last_error();
 }
 
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -242,22 +242,30 @@ std::array<char, 32> self_link(int fd) {
 // that cannot pass fails the make (the mode bits alone give the group more);
 // a user attribute that cannot is left.
 std::error_code keep_extended_attributes(int earlier, int made) {
-  std::string names(XATTR_LIST_MAX, '\0');  // as long as the system lists
-  const ssize_t size = ::flistxattr(earlier, names.data(), names.size());
+  std::string names;
+  ssize_t size = 0;
+  do {  // again while the list grows between the two calls
+    size = ::flistxattr(earlier, nullptr, 0);
+    if (size > 0) {
+      names.assign(static_cast<std::size_t>(size), '\0');
+      size = ::flistxattr(earlier, names.data(), names.size());
+    }
+  } while (size < 0 && errno == ERANGE);
   if (size < 0) {
     return unsupported(last_error()) ? std::error_code{} : last_error();  // none, or unknown
   }
   names.resize(static_cast<std::size_t>(size));
-  std::string value(XATTR_SIZE_MAX, '\0');
+  std::string value;
   const char* const end = names.c_str() + names.size();
   for (const char* name = names.c_str(); name < end; name += std::strlen(name) + 1) {
     const bool acl = std::strcmp(name, "system.posix_acl_access") == 0;
     if (!acl && std::strncmp(name, "user.", 5) != 0) {
       continue;
     }
-    const ssize_t length = ::fgetxattr(earlier, name, value.data(), value.size());
-    if ((length < 0 ||
-         ::fsetxattr(made, name, value.data(), static_cast<std::size_t>(length), 0) != 0) &&
+    const ssize_t length = ::fgetxattr(earlier, name, nullptr, 0);
+    value.assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    const ssize_t got = length < 0 ? -1 : ::fgetxattr(earlier, name, value.data(), value.size());
+    if ((got < 0 || ::fsetxattr(made, name, value.data(), static_cast<std::size_t>(got), 0) != 0) &&
         acl) {
       return last_error();
     }
@@ -375,24 +383,17 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
     if (at.exists && S_ISBLK(at.status.st_mode)) {  // never opened: that may start a device
       return make_error_code(file_errc::block_device);
     }
-    const bool magic = at.magic_directory >= 0;
-    if (!magic && !at.exists) {
-      found.kind = target_kind::fresh;
-      found.identity = at.where.identity;
-      found.where = std::exchange(at.where, {});
-      found.leaf = std::move(at.leaf);
-      return {};
-    }
     // The system follows a link of /proc's, and what it opens decides: a device
     // or FIFO is written in place, a regular file replaced where the walk found it.
+    const bool magic = at.magic_directory >= 0;
     const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = magic ? ::openat(at.magic_directory, at.magic_name.c_str(), flags)
-                         : ::openat(at.where.handle, at.leaf.c_str(), flags | O_NOFOLLOW);
-    if (fd < 0 && !magic && (errno == ELOOP || errno == ENOENT)) {
+    found.file = magic       ? ::openat(at.magic_directory, at.magic_name.c_str(), flags)
+                 : at.exists ? ::openat(at.where.handle, at.leaf.c_str(), flags | O_NOFOLLOW)
+                             : no_handle;
+    if (found.file < 0 && !magic && at.exists && (errno == ELOOP || errno == ENOENT)) {
       continue;  // became a link, or went, since the walk
     }
-    if (fd >= 0) {
-      found.file = fd;
+    if (found.file >= 0) {
       const std::error_code error = decide(found, at);
       if (error) {
         ::close(std::exchange(found.file, no_handle));
@@ -400,9 +401,12 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
       if (error || found.kind != target_kind::regular) {
         return error;
       }
+    } else if (!magic && !at.exists) {
+      found.kind = target_kind::fresh;  // nothing there yet
+      found.identity = at.where.identity;
     } else if (!magic && errno == ENXIO && S_ISFIFO(at.status.st_mode)) {
-      // A FIFO without a reader: its writer is opened by make_file, once the
-      // two names are known to be two files, and waits there.
+      // A FIFO without a reader, as the walk found it: make_file opens its
+      // writer, which waits, once the two names are known to be two files.
       found.kind = target_kind::fifo;
       found.identity = identity_of(at.status);
     } else {
@@ -530,9 +534,8 @@ void prepare_process() {
   }
 }
 
-// Every signal that can be held is; on Linux also those below SIGRTMIN that
-// the C library keeps for itself and its sigprocmask leaves out, by the
-// kernel's call.
+// Every signal that can be held is; on Linux, by the kernel's call, also
+// those below SIGRTMIN that the C library reserves and its sigprocmask leaves out.
 interrupts_deferred::interrupts_deferred() {
   if (deferral_depth++ == 0) {
     sigset_t all;
