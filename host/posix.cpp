@@ -28,6 +28,7 @@
 
 #if defined(__linux__) && !defined(VANTARIS_PORTABLE_POSIX)
 #define VANTARIS_LINUX_EXTRAS 1
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -43,32 +44,6 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 // The outcome of a call that returns 0 on success and -1 with errno set.
 std::error_code checked(int result) { return result == 0 ? std::error_code{} : last_error(); }
 
-// The signals whose default ends the process, less those a fault raises and
-// SIGPIPE and SIGXFSZ, which are ignored.
-std::vector<int> ending_signals() {
-  std::vector<int> signals = {
-      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef SIGIO
-      SIGIO,
-#endif
-#ifdef SIGPWR
-      SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-      SIGSTKFLT,
-#endif
-#ifdef SIGEMT
-      SIGEMT,
-#endif
-  };
-#ifdef SIGRTMIN
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    signals.push_back(signal);
-  }
-#endif
-  return signals;
-}
-
 // Removes the listed files, then ends the process by the same signal, whose
 // default action SA_RESETHAND put back; it comes when the handler returns.
 extern "C" void remove_and_end(int signal) {
@@ -78,28 +53,20 @@ extern "C" void remove_and_end(int signal) {
   errno = saved_errno;
 }
 
-void hold_closed_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-      continue;  // open
-    }
-    // The lower ones are open by now, so open() gives fd itself.
-    const int held = ::open("/dev/null", O_RDONLY);
-    if (held >= 0 && held != fd) {
-      ::dup2(held, fd);
-      ::close(held);
-    }
-  }
-}
-
 sigset_t saved_mask;     // the mask before the outermost interrupts_deferred
 int deferral_depth = 0;  // interrupts_deferred objects alive
 
 constexpr int max_links = 40;  // as the system counts a loop
 
-// Whether a link may be followed: in a sticky world-writable directory only
-// the caller's or the directory owner's (protected_symlinks, always).
-std::error_code may_follow(int directory, const struct stat& link) {
+file_identity identity_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The text of the link name in directory, where it may be followed: in a
+// sticky world-writable directory only the caller's or the directory owner's
+// (protected_symlinks, always).
+std::error_code read_link(int directory, const std::string& name, const struct stat& link,
+                          std::string& text) {
   struct stat held {};
   if (::fstat(directory, &held) != 0) {
     return last_error();
@@ -108,44 +75,25 @@ std::error_code may_follow(int directory, const struct stat& link) {
   if (shared && link.st_uid != ::geteuid() && link.st_uid != held.st_uid) {
     return make_error_code(file_errc::foreign_link);
   }
-  return {};
-}
-
-std::error_code read_link(int directory, const std::string& name, std::string& text) {
-  // The size lstat gives may fall short (0 for some of /proc's links).
-  text.assign(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlinkat(directory, name.c_str(), text.data(), text.size());
-    if (length < 0) {
-      return last_error();
-    }
-    if (static_cast<std::size_t>(length) < text.size()) {
-      text.resize(static_cast<std::size_t>(length));
-      return text.empty() ? error_of(std::errc::no_such_file_or_directory) : std::error_code{};
-    }
-    if (text.size() >= 65536) {
-      return error_of(std::errc::filename_too_long);
-    }
-    text.resize(2 * text.size());
+  // Read into room for a long text: the size lstat gives may fall short (0
+  // for some of /proc's links). A text that fills it is refused.
+  text.assign(65536, '\0');
+  const ssize_t length = ::readlinkat(directory, name.c_str(), text.data(), text.size());
+  if (length < 0) {
+    return last_error();
   }
-}
-
-int open_directory(int at, const char* name) {
-  int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-#ifdef O_PATH
-  if (fd < 0 && errno == EACCES) {  // may be searched, not read
-    fd = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (static_cast<std::size_t>(length) == text.size()) {
+    return error_of(std::errc::filename_too_long);
   }
-#endif
-  return fd;
+  text.resize(static_cast<std::size_t>(length));
+  return text.empty() ? error_of(std::errc::no_such_file_or_directory) : std::error_code{};
 }
 
 // Where a name leads: its directory, held open, and its last component. The
 // walk takes one component at a time through the directory before it, never
-// following; a link may_follow allows is read and walked on from there.
+// following; a link read_link allows is read and walked on from there.
 struct location {
-  int directory = -1;       // on success, till taken
-  fs::path directory_name;  // as reached from the current directory
+  directory where;  // held till taken; its identity once the walk ends
   std::string leaf;
   bool exists = false;
   struct stat status {};  // of the leaf, when it exists
@@ -153,8 +101,26 @@ struct location {
   // an open file, which may have no name to walk to (a pipe, a removed file).
   int magic_directory = -1;
   std::string magic_name;
+
+  // Moves on to the directory name in at (no link followed), shown as shown.
+  std::error_code enter(int at, const char* name, fs::path shown) {
+    int next = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+#ifdef O_PATH
+    if (next < 0 && errno == EACCES) {  // may be searched, not read
+      next = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+#endif
+    if (next < 0) {
+      return last_error();
+    }
+    if (where.handle >= 0) {
+      ::close(where.handle);
+    }
+    where = {next, std::move(shown), {}};
+    return {};
+  }
   ~location() {
-    for (const int fd : {directory, magic_directory}) {
+    for (const int fd : {where.handle, magic_directory}) {
       if (fd >= 0) {
         ::close(fd);
       }
@@ -162,141 +128,106 @@ struct location {
   }
 };
 
-void push_components(const std::string& path, std::vector<std::string>& pending) {
-  // Pushed in reverse, the first on top. A path that ends in "/" names a
-  // directory: its last component is ".", which is refused as one.
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    std::string part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") {
-      parts.push_back(std::move(part));
-    } else if (end == path.size() && !path.empty()) {
-      parts.emplace_back(".");  // a trailing "/" or "/."
-    }
-    start = end + 1;
-  }
-  pending.insert(pending.end(), parts.rbegin(), parts.rend());
-}
-
 std::error_code walk(const char* name, location& at) {
-  std::vector<std::string> pending;
-  push_components(name, pending);
-  int directory = open_directory(AT_FDCWD, name[0] == '/' ? "/" : ".");
-  if (directory < 0) {
-    return last_error();
-  }
-  at.directory_name = name[0] == '/' ? "/" : "";
-  const auto fail = [&](std::error_code error) {
-    ::close(directory);
+  const bool absolute = name[0] == '/';
+  if (const std::error_code error = at.enter(AT_FDCWD, absolute ? "/" : ".", absolute ? "/" : "")) {
     return error;
-  };
-  int links = 0;
-  while (!pending.empty()) {
-    const std::string part = std::move(pending.back());
-    pending.pop_back();
-    const bool last = pending.empty();
-    if (last && (part == "." || part == "..")) {
-      return fail(error_of(std::errc::is_a_directory));
+  }
+  if (name[0] == '\0') {
+    return error_of(std::errc::no_such_file_or_directory);
+  }
+  // What is left to walk, a link's text put in front. A name that ends in
+  // "/" or "/." names a directory: its last component is refused.
+  std::string rest = name;
+  for (int links = 0;;) {
+    const std::size_t slash = rest.find('/');
+    const bool last = slash == std::string::npos;
+    const std::string part = rest.substr(0, slash);
+    rest = last ? "" : rest.substr(slash + 1);
+    const bool here = part.empty() || part == ".";
+    if (last && (here || part == "..")) {
+      return error_of(std::errc::is_a_directory);
+    }
+    if (here) {
+      continue;
     }
     struct stat status {};
+    const int directory = at.where.handle;
     const bool exists =
         part == ".." || ::fstatat(directory, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && (errno != ENOENT || !last)) {
-      return fail(last_error());
+      return last_error();
     }
-    if (exists && part != ".." && S_ISLNK(status.st_mode)) {
-      if (++links > max_links) {
-        return fail(error_of(std::errc::too_many_symbolic_link_levels));
-      }
+    if (S_ISLNK(status.st_mode)) {  // (status is empty for ".." and a leaf not there)
       std::string text;
-      std::error_code error = may_follow(directory, status);
-      if (!error) {
-        error = read_link(directory, part, text);
-      }
-      if (error) {
-        return fail(error);
-      }
+      std::error_code error = ++links > max_links
+                                  ? error_of(std::errc::too_many_symbolic_link_levels)
+                                  : read_link(directory, part, status, text);
 #ifdef VANTARIS_LINUX_EXTRAS
       struct statfs kind {};
-      if (last && ::fstatfs(directory, &kind) == 0 &&
-          kind.f_type == 0x9fa0 /* PROC_SUPER_MAGIC */) {
-        if (at.magic_directory >= 0) {
-          ::close(at.magic_directory);
-        }
-        at.magic_directory = ::dup(directory);
+      if (!error && last && ::fstatfs(directory, &kind) == 0 && kind.f_type == PROC_SUPER_MAGIC) {
+        // dup2 puts it in place of the one noted before
+        at.magic_directory =
+            at.magic_directory < 0 ? ::dup(directory) : ::dup2(directory, at.magic_directory);
         at.magic_name = part;
       }
 #endif
-      push_components(text, pending);
-      if (text[0] == '/') {
-        const int root = open_directory(AT_FDCWD, "/");
-        if (root < 0) {
-          return fail(last_error());
-        }
-        ::close(directory);
-        directory = root;
-        at.directory_name = "/";
+      if (!error && text[0] == '/') {
+        error = at.enter(AT_FDCWD, "/", "/");
       }
+      if (error) {
+        return error;
+      }
+      rest.insert(0, last ? text : text + '/');
       continue;
     }
     if (last) {
-      at.directory = directory;
+      struct stat held {};
+      if (::fstat(directory, &held) != 0) {
+        return last_error();
+      }
+      at.where.identity = identity_of(held);
       at.leaf = part;
       at.exists = exists;
       at.status = status;
       return {};
     }
-    const int next = open_directory(directory, part.c_str());
-    if (next < 0) {
-      if (errno == ELOOP && ++links <= max_links) {
-        pending.push_back(part);  // became a link meanwhile: examined again
-        continue;
+    if (const std::error_code error = at.enter(directory, part.c_str(), at.where.name / part)) {
+      if (!is(error, std::errc::too_many_symbolic_link_levels) || ++links > max_links) {
+        return error;
       }
-      return fail(last_error());
+      rest.insert(0, part + '/');  // became a link meanwhile: examined again
     }
-    ::close(directory);
-    directory = next;
-    at.directory_name /= part;
   }
-  return fail(error_of(std::errc::no_such_file_or_directory));  // an empty name
 }
 
-file_identity identity_of(const struct stat& status) {
-  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// Decides from the file opened at the end of the walk, and keeps it open: a
-// regular file so that its identity cannot pass to another meanwhile.
-std::error_code decide(int fd, found_target& found) {
+// Decides from found.file, opened at the end of the walk to at, and keeps it
+// open: a regular file so that its identity cannot pass to another meanwhile.
+std::error_code decide(found_target& found, const location& at) {
   struct stat status {};
-  std::error_code error;
-  if (::fstat(fd, &status) != 0) {
-    error = last_error();
-  } else if (S_ISREG(status.st_mode)) {
+  if (::fstat(found.file, &status) != 0) {
+    return last_error();
+  }
+  found.identity = identity_of(status);
+  if (S_ISREG(status.st_mode)) {
     found.kind = target_kind::regular;
     found.size = static_cast<std::uint64_t>(status.st_size);
     found.modified =
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-  } else if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) {
-    // Written through from now on: the O_NONBLOCK that kept opening it from waiting goes.
-    found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      error = last_error();
-    }
-  } else {
-    error = S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
-                                    : error_of(std::errc::no_such_device_or_address);
+    // Through a link of /proc's: the file the walk found, or one without a name.
+    const bool named =
+        at.magic_directory < 0 || (at.exists && identity_of(at.status) == found.identity);
+    return named ? std::error_code{} : error_of(std::errc::no_such_file_or_directory);
   }
-  if (error) {
-    ::close(fd);
-    return error;
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    return S_ISBLK(status.st_mode) ? make_error_code(file_errc::block_device)
+                                   : error_of(std::errc::no_such_device_or_address);
   }
-  found.file = fd;
-  found.identity = identity_of(status);
-  return {};
+  // Written through from now on: the O_NONBLOCK that kept opening it from waiting goes.
+  found.kind = S_ISFIFO(status.st_mode) ? target_kind::fifo : target_kind::character_device;
+  const int flags = ::fcntl(found.file, F_GETFL);
+  const bool blocking = flags >= 0 && ::fcntl(found.file, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  return blocking ? std::error_code{} : last_error();
 }
 
 #ifdef VANTARIS_LINUX_EXTRAS
@@ -325,9 +256,8 @@ std::error_code keep_extended_attributes(int earlier, int made) {
   }
   names.resize(static_cast<std::size_t>(size));
   std::string value;
-  for (std::size_t at = 0, end = 0; at < names.size(); at = end + 1) {
-    end = std::min(names.find('\0', at), names.size());  // each name ends with a NUL
-    const char* name = names.c_str() + at;
+  const char* const end = names.c_str() + names.size();
+  for (const char* name = names.c_str(); name < end; name += std::strlen(name) + 1) {
     const bool acl = std::strcmp(name, "system.posix_acl_access") == 0;
     if (!acl && std::strncmp(name, "user.", 5) != 0) {
       continue;
@@ -343,6 +273,33 @@ std::error_code keep_extended_attributes(int earlier, int made) {
   return {};
 }
 #endif
+
+// What the user had passes on to the new file: the owner and group where the
+// run may give them (root; a group the user is in), and the permission bits,
+// where they are not already so (a file system without modes refuses any).
+std::error_code keep_access(int earlier_file, int made_file) {
+  struct stat earlier {};
+  struct stat made {};
+  if (::fstat(earlier_file, &earlier) != 0 || ::fstat(made_file, &made) != 0) {
+    return last_error();
+  }
+  if (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) {
+    // The owner and group the run may not give stay the writer's.
+    if (::fchown(made_file, earlier.st_uid, earlier.st_gid) != 0 && made.st_gid != earlier.st_gid) {
+      ::fchown(made_file, static_cast<uid_t>(-1), earlier.st_gid);
+    }
+    ::fstat(made_file, &made);  // a change of owner may clear bits
+  }
+  const mode_t mode = earlier.st_mode & 0777U;  // never setuid, setgid or sticky
+  if ((made.st_mode & 07777U) != mode && ::fchmod(made_file, mode) != 0) {
+    return last_error();
+  }
+#ifdef VANTARIS_LINUX_EXTRAS
+  return keep_extended_attributes(earlier_file, made_file);
+#else
+  return {};
+#endif
+}
 
 class posix_file_system final : public file_system {
  public:
@@ -362,16 +319,12 @@ class posix_file_system final : public file_system {
     return checked(::unlinkat(where.handle, name.c_str(), 0));
   }
   std::error_code write(native_handle file, const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(file, data, size);
-      if (n < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
+    for (ssize_t n = 0; size > 0; data += n, size -= static_cast<std::size_t>(n)) {
+      n = ::write(file, data, size);
+      if (n < 0 && errno != EINTR) {
         return last_error();
       }
-      data += n;
-      size -= static_cast<std::size_t>(n);
+      n = std::max<ssize_t>(n, 0);  // none after EINTR
     }
     return {};
   }
@@ -427,69 +380,41 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
     if (const std::error_code error = walk(name, at)) {
       return error;
     }
-    const auto keep_directory = [&]() -> std::error_code {
-      struct stat held {};
-      if (::fstat(at.directory, &held) != 0) {
-        return last_error();
-      }
-      found.where = {std::exchange(at.directory, -1), std::move(at.directory_name),
-                     identity_of(held)};
-      found.leaf = std::move(at.leaf);
-      return {};
-    };
     if (at.exists && S_ISBLK(at.status.st_mode)) {  // never opened: that may start a device
       return make_error_code(file_errc::block_device);
     }
-#ifdef VANTARIS_LINUX_EXTRAS
-    if (at.magic_directory >= 0) {
-      // The system follows it, and what it opens decides: a device or FIFO
-      // is written in place, a regular file replaced where the walk found it.
-      const int fd = ::openat(at.magic_directory, at.magic_name.c_str(),
-                              O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      struct stat status {};
-      const std::error_code error =
-          fd >= 0 && ::fstat(fd, &status) == 0 ? std::error_code{} : last_error();
-      if (!error && !S_ISREG(status.st_mode)) {
-        return decide(fd, found);
-      }
-      if (fd >= 0) {
-        ::close(fd);
-      }
+    // The system follows a link of /proc's, and what it opens decides: a device
+    // or FIFO is written in place, a regular file replaced where the walk found it.
+    const bool magic = at.magic_directory >= 0;
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    found.file = magic       ? ::openat(at.magic_directory, at.magic_name.c_str(), flags)
+                 : at.exists ? ::openat(at.where.handle, at.leaf.c_str(), flags | O_NOFOLLOW)
+                             : no_handle;
+    if (found.file < 0 && !magic && at.exists && (errno == ELOOP || errno == ENOENT)) {
+      continue;  // became a link, or went, since the walk
+    }
+    if (found.file >= 0) {
+      const std::error_code error = decide(found, at);
       if (error) {
+        ::close(std::exchange(found.file, no_handle));
+      }
+      if (error || found.kind != target_kind::regular) {
         return error;
       }
-      if (!at.exists || identity_of(at.status) != identity_of(status)) {
-        return error_of(std::errc::no_such_file_or_directory);  // a file without a name
-      }
+    } else if (!magic && !at.exists) {
+      found.kind = target_kind::fresh;  // nothing there yet
+      found.identity = at.where.identity;
+    } else if (!magic && errno == ENXIO && S_ISFIFO(at.status.st_mode)) {
+      // A FIFO without a reader, as the walk found it: make_file opens its
+      // writer, which waits, once the two names are known to be two files.
+      found.kind = target_kind::fifo;
+      found.identity = identity_of(at.status);
+    } else {
+      return last_error();
     }
-#endif
-    if (!at.exists) {
-      found.kind = target_kind::fresh;
-      const std::error_code error = keep_directory();
-      found.identity = found.where.identity;
-      return error;
-    }
-    const int fd = ::openat(at.directory, at.leaf.c_str(),
-                            O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-      const std::error_code error = last_error();
-      if (errno == ELOOP || errno == ENOENT) {
-        continue;  // became a link, or went, since the walk
-      }
-      // A FIFO without a reader: its writer is opened by make_file, once the
-      // two names are known to be two files, and waits there.
-      struct stat status {};
-      if (errno == ENXIO &&
-          ::fstatat(at.directory, at.leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISFIFO(status.st_mode)) {
-        found.kind = target_kind::fifo;
-        found.identity = identity_of(status);
-        return keep_directory();
-      }
-      return error;
-    }
-    const std::error_code error = decide(fd, found);
-    return error || found.kind != target_kind::regular ? error : keep_directory();
+    found.where = std::exchange(at.where, {});
+    found.leaf = std::move(at.leaf);
+    return {};
   }
   return error_of(std::errc::resource_unavailable_try_again);
 }
@@ -498,37 +423,28 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
                                              native_handle& file, made_as& how) {
   const int directory = target.where.handle;
   if (target.kind == target_kind::fifo) {
-    const int fd =
-        ::openat(directory, target.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-      return last_error();
-    }
+    how = made_as::named;
+    file = ::openat(directory, target.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || identity_of(status) != target.identity) {
-      ::close(fd);
+    if (file >= 0 && (::fstat(file, &status) != 0 || identity_of(status) != target.identity)) {
+      ::close(std::exchange(file, no_handle));
       return make_error_code(file_errc::replaced_meanwhile);
     }
-    file = fd;
-    how = made_as::named;
-    return {};
+    return file < 0 ? last_error() : std::error_code{};
   }
   int fd = -1;
-  how = made_as::named;
 #ifdef VANTARIS_LINUX_EXTRAS
   // A file without a name, of which a killed process leaves nothing. It can
   // be given one later only through /proc, so it is used where that is there.
   fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    if (::access(self_link(fd).data(), F_OK) == 0) {
-      how = made_as::unnamed;
-    } else {
-      ::close(fd);
-      fd = -1;
-    }
-  } else if (!unsupported(last_error()) && errno != EISDIR) {  // EISDIR: a kernel before O_TMPFILE
+  if (fd < 0 && !unsupported(last_error()) && errno != EISDIR) {  // EISDIR: a kernel without it
     return last_error();
   }
+  if (fd >= 0 && ::access(self_link(fd).data(), F_OK) != 0) {
+    ::close(std::exchange(fd, -1));
+  }
 #endif
+  how = fd >= 0 ? made_as::unnamed : made_as::named;
   if (fd < 0) {
     fd = ::openat(directory, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   0666);
@@ -536,38 +452,14 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
       return last_error();
     }
   }
-  const auto undo = [&](std::error_code error) {
-    ::close(fd);
-    if (how == made_as::named) {
-      ::unlinkat(directory, hidden.c_str(), 0);
-    }
-    return error;
-  };
   if (target.kind == target_kind::regular) {
-    // What the user had passes on: the owner and group where the run may give
-    // them (root; a group the user is in), and the permission bits, where
-    // they are not already so (a file system without modes refuses any).
-    struct stat earlier {};
-    struct stat made {};
-    if (::fstat(target.file, &earlier) != 0 || ::fstat(fd, &made) != 0) {
-      return undo(last_error());
-    }
-    if (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) {
-      if (::fchown(fd, earlier.st_uid, earlier.st_gid) != 0 && made.st_gid != earlier.st_gid &&
-          ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
-        // The owner and group the run may not give stay the writer's.
+    if (const std::error_code error = keep_access(target.file, fd)) {
+      ::close(fd);
+      if (how == made_as::named) {
+        ::unlinkat(directory, hidden.c_str(), 0);
       }
-      ::fstat(fd, &made);  // a change of owner may clear bits
+      return error;
     }
-    const mode_t mode = earlier.st_mode & 0777U;  // never setuid, setgid or sticky
-    if ((made.st_mode & 07777U) != mode && ::fchmod(fd, mode) != 0) {
-      return undo(last_error());
-    }
-#ifdef VANTARIS_LINUX_EXTRAS
-    if (const std::error_code error = keep_extended_attributes(target.file, fd)) {
-      return undo(error);
-    }
-#endif
   }
   file = fd;
   return {};
@@ -593,19 +485,47 @@ bool system_random([[maybe_unused]] unsigned char* bytes, [[maybe_unused]] std::
 }
 
 void prepare_process() {
-  hold_closed_standard_descriptors();
+  // A standard descriptor closed at start is held on the null device. The
+  // lower ones are open by then, so open() gives fd itself.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int held = ::open("/dev/null", O_RDONLY);
+      if (held >= 0 && held != fd) {
+        ::dup2(held, fd);
+        ::close(held);
+      }
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
-
+  // The signals whose default ends the process, less those a fault raises and
+  // the two ignored.
+  std::vector<int> ending = {
+      SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGIO
+      SIGIO,
+#endif
+#ifdef SIGPWR
+      SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+      SIGEMT,
+#endif
+  };
+#ifdef SIGRTMIN
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    ending.push_back(signal);
+  }
+#endif
   struct sigaction cleanup {};
   cleanup.sa_handler = remove_and_end;
   sigfillset(&cleanup.sa_mask);                                    // one clean-up at a time
   cleanup.sa_flags = static_cast<int>(SA_RESETHAND | SA_RESTART);  // SA_RESETHAND is the sign bit
-  for (const int signal : ending_signals()) {
+  for (const int signal : ending) {
     struct sigaction previous {};
     // A signal ignored at start (nohup, a background job) stays ignored.
     if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
@@ -614,9 +534,8 @@ void prepare_process() {
   }
 }
 
-// Every signal that can be held is; on Linux also those below SIGRTMIN that
-// the C library keeps for itself and its sigprocmask leaves out, by the
-// kernel's call.
+// Every signal that can be held is; on Linux, by the kernel's call, also
+// those below SIGRTMIN that the C library reserves and its sigprocmask leaves out.
 interrupts_deferred::interrupts_deferred() {
   if (deferral_depth++ == 0) {
     sigset_t all;
@@ -639,18 +558,13 @@ interrupts_deferred::~interrupts_deferred() {
 }
 
 std::error_code wait_for_input(std::FILE* in) {
-  pollfd ready{::fileno(in), POLLIN, 0};
-  if (ready.fd < 0) {
-    return {};  // a stream without a descriptor: nothing to wait on
-  }
-  for (;;) {
-    if (::poll(&ready, 1, -1) >= 0) {
-      return {};  // input, its end or an error: the next read tells which
-    }
+  pollfd ready{::fileno(in), POLLIN, 0};  // a stream without one has nothing to wait on
+  while (ready.fd >= 0 && ::poll(&ready, 1, -1) < 0) {
     if (errno != EINTR) {
       return last_error();
     }
   }
+  return {};  // input, its end or an error: the next read tells which
 }
 
 }  // namespace vantaris::host
