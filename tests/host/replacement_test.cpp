@@ -421,6 +421,19 @@ TEST(Replacement, AclAndUserAttributesPassToTheNewFile) {
   struct stat status {};
   ASSERT_EQ(::stat(earlier.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777U, 0660U);  // the mask in the group bits, as before
+
+  // Where the ACL cannot pass, the new file would give the group write: the
+  // earlier canon is kept instead.
+  refusals = {every(SYS_fsetxattr, EOPNOTSUPP)};
+  const auto refused =
+      run_vantaris(dir.path(), launch{test::short_span_answers, test::input_channel::file, refuse});
+  if (refused.status == test::setup_failed) {
+    GTEST_SKIP() << refused.err;
+  }
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, error_line("cannot create eclsolar.txt: Operation not supported"));
+  EXPECT_EQ(what_is_in(dir.path()), new_pair);
+  EXPECT_EQ(attribute(earlier, "system.posix_acl_access"), acl);
 }
 
 // The program run with tests/support/failing_malloc.cpp preloaded, its

@@ -103,6 +103,10 @@ bool set_umask(const fs::path& /*dir*/) {
   return true;
 }
 
+bool close_standard_output_and_error(const fs::path& /*dir*/) {
+  return ::close(1) == 0 && ::close(2) == 0;
+}
+
 // A group no user has, that a run as nobody is given beside its own.
 constexpr gid_t shared_group = 4242;
 
@@ -166,6 +170,11 @@ TEST(FileSafety, FailedRunKeepsWhatWasThere) {
       {.what = "ecllunar.txt a directory, beside an earlier eclsolar.txt",
        .prepare = directory_at(lunar, true),
        .err = error_line("cannot create ecllunar.txt: Is a directory"),
+       .names = {{solar, "earlier solar"}, {lunar, "directory"}}},
+      {.what = "ecllunar.txt a directory, beside an earlier eclsolar.txt, standard output and "
+               "error closed at start: the message goes into no canon file",
+       .prepare = directory_at(lunar, true),
+       .setup = close_standard_output_and_error,
        .names = {{solar, "earlier solar"}, {lunar, "directory"}}},
       {.what = "eclsolar.txt leads to a full device",
        .prepare = full_device_at(solar, false),
@@ -564,6 +573,8 @@ TEST(FileSafety, FifoGivesTheWholeCanonToASlowReader) {
   ASSERT_EQ(::fcntl(reader, F_SETFL, 0), 0);
   std::string received;
   std::thread slow([reader, &received] {
+    // Late to start, so that the pipe is full and the run must wait for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::array<char, 4096> chunk{};
     for (int reads = 1;; ++reads) {
       const ssize_t got = ::read(reader, chunk.data(), chunk.size());
