@@ -865,5 +865,29 @@ TEST(Replacement, LinkToStandardError) {
   }
 }
 
+// A child setup: descriptor 9 a file whose name is gone.
+bool removed_file_on_descriptor_9(const fs::path& dir) {
+  const fs::path gone = dir / "gone";
+  const int fd = ::open(gone.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  return fd >= 0 && ::dup2(fd, 9) == 9 && ::close(fd) == 0 && ::unlink(gone.c_str()) == 0;
+}
+
+// /proc/self/fd/9, a link to a regular file that has no name any more: no
+// name to replace it under, so the run fails and nothing is made for it.
+TEST(Replacement, LinkToAFileWithoutANameIsRefused) {
+  if (!test::linux_extras) {
+    GTEST_SKIP() << "without Linux's extras a link of /proc's is walked by its text, as any other";
+  }
+  const scratch_dir dir;
+  fs::create_symlink("/proc/self/fd/9", dir.path() / solar);
+  const auto run = run_vantaris(
+      dir.path(),
+      launch{test::short_span_answers, test::input_channel::file, removed_file_on_descriptor_9});
+  ASSERT_NE(run.status, test::setup_failed) << run.err;
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, error_line("cannot create eclsolar.txt: No such file or directory"));
+  EXPECT_EQ(what_is_in(dir.path()), (listing{{solar, "link to /proc/self/fd/9"}}));
+}
+
 }  // namespace
 }  // namespace vantaris
