@@ -865,6 +865,30 @@ TEST(Replacement, LinkToStandardError) {
   }
 }
 
+// Through a directory that may be searched but not read (mode 0711, as many
+// home directories are), the names beyond it are reached all the same.
+TEST(Replacement, DirectoryThatMayOnlyBeSearchedIsWalkedThrough) {
+  if (!test::real_root()) {
+    GTEST_SKIP() << "a run kept out of reading a directory needs root to set up: "
+                 << test::why_not_real_root();
+  }
+  const scratch_dir dir;
+  fs::create_directories(dir.path() / "searched" / "open");
+  fs::permissions(dir.path() / "searched",
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(dir.path() / "searched" / "open", fs::perms::all);
+  test::hand_over(dir.path());
+  fs::create_symlink("searched/open/solar.txt", dir.path() / solar);
+  fs::create_symlink("searched/open/lunar.txt", dir.path() / lunar);
+  const auto run = run_vantaris(
+      dir.path(),
+      launch{test::short_span_answers, test::input_channel::file, test::as_unprivileged_user});
+  ASSERT_NE(run.status, test::setup_failed) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(what_is_in(dir.path() / "searched" / "open"),
+            (listing{{"solar.txt", "new solar"}, {"lunar.txt", "new lunar"}}));
+}
+
 // A child setup: descriptor 9 a file whose name is gone.
 bool removed_file_on_descriptor_9(const fs::path& dir) {
   const fs::path gone = dir / "gone";
