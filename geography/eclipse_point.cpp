@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geography/constants.hpp"
+#include "geography/degrees.hpp"
 #include "geography/sidereal_time.hpp"
 #include "geography/sine_cosine.hpp"
 #include "geography/sun.hpp"
@@ -30,10 +31,9 @@ space_vector nearest_approach(const sun_direction& sun, const space_vector& cent
   const double sin_e = sun.sin_obliquity;
   const double cos_e = sun.cos_obliquity;
   // At the antisolar point the ecliptic's eastward tangent is the Sun's reversed.
-  const sine_cosine tilt = sine_cosine_of_degrees(relative_path_inclination);
+  constexpr sine_cosine tilt = sine_cosine_of_degrees(relative_path_inclination);
   const double along = antisolar ? -tilt.cosine : tilt.cosine;
-  const double across =
-      std::fabs(std::remainder(arg_latitude, 360.0)) <= 90.0 ? tilt.sine : -tilt.sine;
+  const double across = std::fabs(within_half_turn(arg_latitude)) <= 90.0 ? tilt.sine : -tilt.sine;
   // Equatorial: the ecliptic's eastward tangent at the Sun, and its pole.
   const space_vector path = {along * -sin_l, along * cos_l * cos_e + across * -sin_e,
                              along * cos_l * sin_e + across * cos_e};

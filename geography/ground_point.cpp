@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geography/constants.hpp"
+#include "geography/degrees.hpp"
 
 namespace vantaris {
 
@@ -13,15 +14,21 @@ double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); 
 
 constexpr double polar_axis = 1.0 - earth_flattening;  // b / a
 
-// Degrees rounded to the step; zero is +0. Dividing the whole number of steps
-// gives the double nearest the decimal (23.269, not 23.269000000000002).
+// Degrees rounded to the step, a tie away from zero; zero is +0. Dividing the
+// whole number of steps gives the double nearest the decimal (23.269, not
+// 23.269000000000002).
 double rounded(double degrees) {
-  return std::round(degrees * ground_point_steps_per_degree) / ground_point_steps_per_degree + 0.0;
+  const double steps = degrees * ground_point_steps_per_degree;
+  double whole = nearest_whole(steps);
+  if (std::fabs(steps - whole) == 0.5) {  // exact; a tie went to the even neighbour
+    whole = steps + std::copysign(0.5, steps);
+  }
+  return whole / ground_point_steps_per_degree + 0.0;
 }
 
 // A longitude from a right ascension and the sidereal time, rounded, in (-180, 180].
 double longitude_of(double right_ascension, double sidereal_time) {
-  double longitude = std::remainder(right_ascension - sidereal_time, 360.0);  // [-180, 180]
+  double longitude = within_half_turn(right_ascension - sidereal_time);  // [-180, 180]
   longitude = rounded(longitude);
   return longitude == -180.0 ? 180.0 : longitude;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geography/constants.hpp"
+#include "geography/degrees.hpp"
 
 namespace vantaris {
 
@@ -26,14 +27,12 @@ struct sine_cosine {
 // 2. On the rest, within pi / 4, the Taylor series: the sine to t^15, the
 //    cosine to t^16, the first terms left out below 5e-17. Plain double
 //    arithmetic, no call of the maths library: the same on every host.
-inline sine_cosine sine_cosine_of_degrees(double degrees) {
-  // x + 1.5 * 2^52 - 1.5 * 2^52: x rounded to the nearest whole number (|x| < 2^51).
-  constexpr double whole = 6755399441055744.0;
+constexpr sine_cosine sine_cosine_of_degrees(double degrees) {
   // The quotients need not be exact, only near: the rests are exact whatever
   // whole numbers are taken.
-  const double turns = (degrees * (1.0 / 360.0) + whole) - whole;
+  const double turns = nearest_whole(degrees * (1.0 / 360.0));
   const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
-  const double quarters = (in_turn * (1.0 / 90.0) + whole) - whole;
+  const double quarters = nearest_whole(in_turn * (1.0 / 90.0));
   const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
   // The Taylor coefficients in t^2, highest first, summed by Horner's rule.
   constexpr double sine_terms[] = {

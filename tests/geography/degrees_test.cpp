@@ -1,0 +1,50 @@
+#include "geography/degrees.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace vantaris {
+namespace {
+
+// The same double, bit for bit.
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Angles of every size the points meet, and the ties and turns between them:
+// the reductions give the maths library's remainder and fmod to the last bit,
+// a zero as +0.
+TEST(Degrees, WithinHalfTurnAndWithinTurnAreRemainderAndFmod) {
+  const auto check = [](double x) {
+    const double remainder = std::remainder(x, 360.0);
+    const double fmod = std::fmod(x, 360.0);
+    ASSERT_TRUE(same_bits(within_half_turn(x), remainder == 0.0 ? 0.0 : remainder)) << x;
+    ASSERT_TRUE(same_bits(within_turn(x), fmod == 0.0 ? 0.0 : fmod)) << x;
+  };
+  for (int n = -5000; n <= 5000; ++n) {
+    const double turns = 360.0 * n;
+    for (const double at : {turns, turns + 180.0, turns - 180.0}) {
+      check(at);
+      check(std::nextafter(at, -1e300));
+      check(std::nextafter(at, 1e300));
+    }
+  }
+  std::uint64_t state = 1;
+  for (int step = 0; step < 200000; ++step) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    check((unit - 0.5) * std::ldexp(1.0, step % 43));
+  }
+}
+
+TEST(Degrees, NearestWholeTakesTiesToTheEvenNumber) {
+  EXPECT_EQ(nearest_whole(2.5), 2.0);
+  EXPECT_EQ(nearest_whole(3.5), 4.0);
+  EXPECT_EQ(nearest_whole(-2.5), -2.0);
+  EXPECT_EQ(nearest_whole(2.4999999999999996), 2.0);
+  EXPECT_EQ(nearest_whole(-1234567.75), -1234568.0);
+}
+
+}  // namespace
+}  // namespace vantaris
