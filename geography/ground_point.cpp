@@ -39,10 +39,9 @@ ground_point ground_point_of(double x, double y, double z, double sidereal_time)
   const double equatorial = std::sqrt(x * x + y * y);
   ground_point point;
   // The ellipsoid's normal at (x, y, (1 - f) z) is (x, y, z / (1 - f)).
-  point.latitude = rounded(std::atan2(z / polar_axis, equatorial) / radians_per_degree);
-  point.longitude = std::fabs(point.latitude) == 90.0
-                        ? 0.0
-                        : longitude_of(std::atan2(y, x) / radians_per_degree, sidereal_time);
+  point.latitude = rounded(atan2_degrees(z / polar_axis, equatorial));
+  point.longitude =
+      std::fabs(point.latitude) == 90.0 ? 0.0 : longitude_of(atan2_degrees(y, x), sidereal_time);
   return point;
 }
 
@@ -91,9 +90,8 @@ ground_point zenith_ground_point(double right_ascension, double declination, dou
 
 ground_point zenith_ground_point(const space_vector& direction, double sidereal_time) {
   const double equatorial = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-  return zenith_ground_point(std::atan2(direction.y, direction.x) / radians_per_degree,
-                             std::atan2(direction.z, equatorial) / radians_per_degree,
-                             sidereal_time);
+  return zenith_ground_point(atan2_degrees(direction.y, direction.x),
+                             atan2_degrees(direction.z, equatorial), sidereal_time);
 }
 
 }  // namespace vantaris

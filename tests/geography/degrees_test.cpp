@@ -46,5 +46,34 @@ TEST(Degrees, NearestWholeTakesTiesToTheEvenNumber) {
   EXPECT_EQ(nearest_whole(-1234567.75), -1234568.0);
 }
 
+// Every direction around the circle, near the octants' borders and the
+// table's steps too, of any length: the maths library's angle, in degrees.
+TEST(Degrees, Atan2DegreesIsTheMathsLibrarysAngle) {
+  constexpr double degree = 3.141592653589793 / 180.0;
+  std::uint64_t state = 7;
+  for (int step = 0; step < 400000; ++step) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const double scale = std::ldexp(1.0, step % 61 - 30);
+    // Half the angles random, half near a multiple of atan(1 / 16) or 45 degrees.
+    const double angle = step % 2 == 0 ? (unit - 0.5) * 360.0
+                                       : 45.0 * (step % 9 - 4) + 3.576334374997351 * (step % 17) +
+                                             (unit - 0.5) * 1e-9;
+    const double y = scale * std::sin(angle * degree);
+    const double x = scale * std::cos(angle * degree);
+    ASSERT_NEAR(atan2_degrees(y, x), std::atan2(y, x) / degree, 6e-14) << y << ", " << x;
+  }
+  for (const double y : {0.0, 1.0, -1.0}) {
+    for (const double x : {1.0, -1.0, 0.0}) {
+      if (y != 0.0 || x != 0.0) {
+        EXPECT_NEAR(atan2_degrees(y, x), std::atan2(y, x) / degree, 1e-14) << y << ", " << x;
+      }
+    }
+  }
+  EXPECT_EQ(atan2_degrees(1.0, 1.0), 45.0);
+  EXPECT_EQ(atan2_degrees(-1.0, -1.0), -135.0);
+  EXPECT_EQ(atan2_degrees(0.0, 0.0), 0.0);
+}
+
 }  // namespace
 }  // namespace vantaris
