@@ -61,7 +61,7 @@ ground_point sublunar_point(double jde, double delta_t, double gamma, double arg
   const space_vector centre = {-sun.direction.x, -sun.direction.y, -sun.direction.z};
   // The Moon: gamma Earth radii from the shadow's centre, seen from the
   // Earth, an angle o aside; its direction is centre + tan(o) aside.
-  const sine_cosine offset = sine_cosine_of_degrees(gamma * moon_mean_parallax);
+  const sine_cosine offset = small_sine_cosine_of_degrees(gamma * moon_mean_parallax);
   const space_vector aside =
       nearest_approach(sun, centre, true, arg_latitude, offset.sine / offset.cosine);
   const space_vector moon = {centre.x + aside.x, centre.y + aside.y, centre.z + aside.z};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+
 #include "geography/constants.hpp"
 #include "geography/degrees.hpp"
 
@@ -10,6 +13,65 @@ struct sine_cosine {
   double sine = 0.0;
   double cosine = 1.0;
 };
+
+namespace sine_cosine_detail {
+
+// The Taylor coefficients in t^2, highest first: the sine's (times t) to
+// t^15, the cosine's to t^16.
+inline constexpr double sine_terms[] = {
+    -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0,
+    -1.0 / 5040.0,          1.0 / 120.0,        -1.0 / 6.0,        1.0};
+inline constexpr double cosine_terms[] = {1.0 / 20922789888000.0,
+                                          -1.0 / 87178291200.0,
+                                          1.0 / 479001600.0,
+                                          -1.0 / 3628800.0,
+                                          1.0 / 40320.0,
+                                          -1.0 / 720.0,
+                                          1.0 / 24.0,
+                                          -1.0 / 2.0,
+                                          1.0};
+
+// sin and cos of t radians from the last sines and cosines terms of the
+// series, summed by Horner's rule.
+template <std::size_t sines, std::size_t cosines>
+constexpr sine_cosine series(double t) {
+  static_assert(sines <= std::size(sine_terms) && cosines <= std::size(cosine_terms));
+  const double t2 = t * t;
+  double sine = 0.0;
+  for (std::size_t i = std::size(sine_terms) - sines; i < std::size(sine_terms); ++i) {
+    sine = sine * t2 + sine_terms[i];
+  }
+  double cosine = 0.0;
+  for (std::size_t i = std::size(cosine_terms) - cosines; i < std::size(cosine_terms); ++i) {
+    cosine = cosine * t2 + cosine_terms[i];
+  }
+  return {sine * t, cosine};
+}
+
+// sin and cos of degrees, reduced as sine_cosine_of_degrees's note 1 says,
+// from the last sines and cosines terms of the series.
+template <std::size_t sines, std::size_t cosines>
+constexpr sine_cosine reduced(double degrees) {
+  // The quotients need not be exact, only near: the rests are exact whatever
+  // whole numbers are taken.
+  const double turns = nearest_whole(degrees * (1.0 / 360.0));
+  const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
+  const double quarters = nearest_whole(in_turn * (1.0 / 90.0));
+  const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
+  const sine_cosine of_t = series<sines, cosines>(t);
+  switch (static_cast<int>(quarters) & 3) {  // quarters in -2..2; & 3 takes it modulo 4
+    case 1:
+      return {of_t.cosine, -of_t.sine};
+    case 2:
+      return {-of_t.sine, -of_t.cosine};
+    case 3:
+      return {-of_t.cosine, of_t.sine};
+    default:
+      return of_t;
+  }
+}
+
+}  // namespace sine_cosine_detail
 
 // sine_cosine_of_degrees: sin and cos of an angle given in degrees.
 //
@@ -28,45 +90,25 @@ struct sine_cosine {
 //    cosine to t^16, the first terms left out below 5e-17. Plain double
 //    arithmetic, no call of the maths library: the same on every host.
 constexpr sine_cosine sine_cosine_of_degrees(double degrees) {
-  // The quotients need not be exact, only near: the rests are exact whatever
-  // whole numbers are taken.
-  const double turns = nearest_whole(degrees * (1.0 / 360.0));
-  const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
-  const double quarters = nearest_whole(in_turn * (1.0 / 90.0));
-  const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
-  // The Taylor coefficients in t^2, highest first, summed by Horner's rule.
-  constexpr double sine_terms[] = {
-      -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0,
-      -1.0 / 5040.0,          1.0 / 120.0,        -1.0 / 6.0,        1.0};
-  constexpr double cosine_terms[] = {1.0 / 20922789888000.0,
-                                     -1.0 / 87178291200.0,
-                                     1.0 / 479001600.0,
-                                     -1.0 / 3628800.0,
-                                     1.0 / 40320.0,
-                                     -1.0 / 720.0,
-                                     1.0 / 24.0,
-                                     -1.0 / 2.0,
-                                     1.0};
-  const double t2 = t * t;
-  double sine = 0.0;
-  for (const double term : sine_terms) {
-    sine = sine * t2 + term;
-  }
-  sine *= t;
-  double cosine = 0.0;
-  for (const double term : cosine_terms) {
-    cosine = cosine * t2 + term;
-  }
-  switch (static_cast<int>(quarters) & 3) {  // quarters in -2..2; & 3 takes it modulo 4
-    case 1:
-      return {cosine, -sine};
-    case 2:
-      return {-sine, -cosine};
-    case 3:
-      return {-cosine, sine};
-    default:
-      return {sine, cosine};
-  }
+  return sine_cosine_detail::reduced<8, 9>(degrees);
+}
+
+// rough_sine_cosine_of_degrees: as sine_cosine_of_degrees, the series only
+// to t^11 and t^10: within 1.2e-10, for a small term's factor.
+constexpr sine_cosine rough_sine_cosine_of_degrees(double degrees) {
+  return sine_cosine_detail::reduced<6, 6>(degrees);
+}
+
+// small_sine_cosine_of_degrees: sin and cos of an angle within 2 degrees,
+// unreduced, the series to t^7 and t^8 (the first terms left out below
+// 3e-19).
+constexpr sine_cosine small_sine_cosine_of_degrees(double degrees) {
+  return sine_cosine_detail::series<4, 5>(degrees * radians_per_degree);
+}
+
+// sine_cosine_of_sum: sin and cos of a + b from those of a and of b.
+constexpr sine_cosine sine_cosine_of_sum(const sine_cosine& a, const sine_cosine& b) {
+  return {a.sine * b.cosine + a.cosine * b.sine, a.cosine * b.cosine - a.sine * b.sine};
 }
 
 }  // namespace vantaris

@@ -26,8 +26,8 @@ sun_direction apparent_sun_direction(double jde) {
   const double sin_3m = sin_m * (3.0 - 4.0 * sin_m * sin_m);
   const double centre = (1.914602 - 0.004817 * t - 0.000014 * t * t) * sin_m +
                         (0.019993 - 0.000101 * t) * sin_2m + 0.000289 * sin_3m;
-  // The Moon's ascending node.
-  const sine_cosine node = sine_cosine_of_degrees(125.04 - 1934.136 * t);
+  // The Moon's ascending node; its terms are below 0.005 degrees.
+  const sine_cosine node = rough_sine_cosine_of_degrees(125.04 - 1934.136 * t);
   const double longitude = mean_longitude + centre - 0.00569 - 0.00478 * node.sine;
   const double mean_obliquity =
       23.0 + 26.0 / 60.0 +
@@ -38,7 +38,11 @@ sun_direction apparent_sun_direction(double jde) {
   sun.longitude = longitude;
   sun.obliquity = obliquity;
   const sine_cosine of_longitude = sine_cosine_of_degrees(longitude);
-  const sine_cosine of_obliquity = sine_cosine_of_degrees(obliquity);
+  // The obliquity stays within half a degree of 23.5 over -2000..4000.
+  constexpr double near_obliquity = 23.5;
+  constexpr sine_cosine of_near = sine_cosine_of_degrees(near_obliquity);
+  const sine_cosine of_obliquity =
+      sine_cosine_of_sum(of_near, small_sine_cosine_of_degrees(obliquity - near_obliquity));
   sun.sin_longitude = of_longitude.sine;
   sun.cos_longitude = of_longitude.cosine;
   sun.sin_obliquity = of_obliquity.sine;
