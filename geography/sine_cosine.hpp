@@ -99,9 +99,9 @@ constexpr sine_cosine rough_sine_cosine_of_degrees(double degrees) {
   return sine_cosine_detail::reduced<6, 6>(degrees);
 }
 
-// small_sine_cosine_of_degrees: sin and cos of an angle within 2 degrees,
+// small_sine_cosine_of_degrees: sin and cos of an angle within 3 degrees,
 // unreduced, the series to t^7 and t^8 (the first terms left out below
-// 3e-19).
+// 1e-17).
 constexpr sine_cosine small_sine_cosine_of_degrees(double degrees) {
   return sine_cosine_detail::series<4, 5>(degrees * radians_per_degree);
 }

@@ -28,7 +28,9 @@ sun_direction apparent_sun_direction(double jde) {
                         (0.019993 - 0.000101 * t) * sin_2m + 0.000289 * sin_3m;
   // The Moon's ascending node; its terms are below 0.005 degrees.
   const sine_cosine node = rough_sine_cosine_of_degrees(125.04 - 1934.136 * t);
-  const double longitude = mean_longitude + centre - 0.00569 - 0.00478 * node.sine;
+  // The true longitude less the mean one: within 2.2 degrees.
+  const double rest = centre - 0.00569 - 0.00478 * node.sine;
+  const double longitude = mean_longitude + rest;
   const double mean_obliquity =
       23.0 + 26.0 / 60.0 +
       (21.448 - 46.8150 * t - 0.00059 * t * t + 0.001813 * t * t * t) / arcseconds_per_degree;
@@ -37,7 +39,9 @@ sun_direction apparent_sun_direction(double jde) {
   sun_direction sun;
   sun.longitude = longitude;
   sun.obliquity = obliquity;
-  const sine_cosine of_longitude = sine_cosine_of_degrees(longitude);
+  // The mean longitude's sines do not wait for the mean anomaly's.
+  const sine_cosine of_longitude = sine_cosine_of_sum(sine_cosine_of_degrees(mean_longitude),
+                                                      small_sine_cosine_of_degrees(rest));
   // The obliquity stays within half a degree of 23.5 over -2000..4000.
   constexpr double near_obliquity = 23.5;
   constexpr sine_cosine of_near = sine_cosine_of_degrees(near_obliquity);
