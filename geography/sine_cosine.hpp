@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <iterator>
 
 #include "geography/constants.hpp"
 #include "geography/degrees.hpp"
@@ -16,40 +16,58 @@ struct sine_cosine {
 
 namespace sine_cosine_detail {
 
-// The Taylor coefficients in t^2, highest first: the sine's (times t) to
+// The Taylor coefficients in t^2, from t^0 up: the sine's (times t) to
 // t^15, the cosine's to t^16.
-inline constexpr double sine_terms[] = {
-    -1.0 / 1307674368000.0, 1.0 / 6227020800.0, -1.0 / 39916800.0, 1.0 / 362880.0,
-    -1.0 / 5040.0,          1.0 / 120.0,        -1.0 / 6.0,        1.0};
-inline constexpr double cosine_terms[] = {1.0 / 20922789888000.0,
-                                          -1.0 / 87178291200.0,
-                                          1.0 / 479001600.0,
-                                          -1.0 / 3628800.0,
-                                          1.0 / 40320.0,
-                                          -1.0 / 720.0,
-                                          1.0 / 24.0,
-                                          -1.0 / 2.0,
-                                          1.0};
+inline constexpr std::array<double, 8> sine_terms = {1.0,
+                                                     -1.0 / 6.0,
+                                                     1.0 / 120.0,
+                                                     -1.0 / 5040.0,
+                                                     1.0 / 362880.0,
+                                                     -1.0 / 39916800.0,
+                                                     1.0 / 6227020800.0,
+                                                     -1.0 / 1307674368000.0};
+inline constexpr std::array<double, 9> cosine_terms = {1.0,
+                                                       -1.0 / 2.0,
+                                                       1.0 / 24.0,
+                                                       -1.0 / 720.0,
+                                                       1.0 / 40320.0,
+                                                       -1.0 / 3628800.0,
+                                                       1.0 / 479001600.0,
+                                                       -1.0 / 87178291200.0,
+                                                       1.0 / 20922789888000.0};
 
-// sin and cos of t radians from the last sines and cosines terms of the
-// series, summed by Horner's rule.
+// The polynomial of the first count terms in x by Estrin's scheme: pairs
+// a + b x, then pairs of those in x^2, and so on, so that the sums of one
+// level do not wait for each other.
+template <std::size_t count, std::size_t size>
+constexpr double polynomial(const std::array<double, size>& terms, double x) {
+  static_assert(count >= 1 && count <= size);
+  std::array<double, count> sums{};
+  for (std::size_t i = 0; i < count; ++i) {
+    sums[i] = terms[i];
+  }
+  for (std::size_t left = count; left > 1; left = (left + 1) / 2) {
+    for (std::size_t i = 0; i < left / 2; ++i) {
+      sums[i] = sums[2 * i] + sums[2 * i + 1] * x;
+    }
+    if (left % 2 == 1) {
+      sums[left / 2] = sums[left - 1];
+    }
+    x *= x;
+  }
+  return sums[0];
+}
+
+// sin and cos of t radians from the first sines and cosines terms of the
+// series.
 template <std::size_t sines, std::size_t cosines>
 constexpr sine_cosine series(double t) {
-  static_assert(sines <= std::size(sine_terms) && cosines <= std::size(cosine_terms));
   const double t2 = t * t;
-  double sine = 0.0;
-  for (std::size_t i = std::size(sine_terms) - sines; i < std::size(sine_terms); ++i) {
-    sine = sine * t2 + sine_terms[i];
-  }
-  double cosine = 0.0;
-  for (std::size_t i = std::size(cosine_terms) - cosines; i < std::size(cosine_terms); ++i) {
-    cosine = cosine * t2 + cosine_terms[i];
-  }
-  return {sine * t, cosine};
+  return {t * polynomial<sines>(sine_terms, t2), polynomial<cosines>(cosine_terms, t2)};
 }
 
 // sin and cos of degrees, reduced as sine_cosine_of_degrees's note 1 says,
-// from the last sines and cosines terms of the series.
+// from the first sines and cosines terms of the series.
 template <std::size_t sines, std::size_t cosines>
 constexpr sine_cosine reduced(double degrees) {
   // The quotients need not be exact, only near: the rests are exact whatever
