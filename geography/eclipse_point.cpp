@@ -44,7 +44,7 @@ space_vector nearest_approach(const sun_direction& sun, const space_vector& cent
 }
 
 double sidereal_time_at(double jde, double delta_t) {
-  return greenwich_mean_sidereal_time(jde - delta_t / seconds_per_day);
+  return greenwich_mean_sidereal_time(jde - delta_t * (1.0 / seconds_per_day));
 }
 
 }  // namespace

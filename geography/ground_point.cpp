@@ -13,6 +13,7 @@ double sin_deg(double degrees) { return std::sin(degrees * radians_per_degree); 
 double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); }
 
 constexpr double polar_axis = 1.0 - earth_flattening;  // b / a
+constexpr double inverse_polar_axis = 1.0 / polar_axis;
 
 // Degrees rounded to the step, a tie away from zero; zero is +0. Dividing the
 // whole number of steps gives the double nearest the decimal (23.269, not
@@ -39,7 +40,7 @@ ground_point ground_point_of(double x, double y, double z, double sidereal_time)
   const double equatorial = std::sqrt(x * x + y * y);
   ground_point point;
   // The ellipsoid's normal at (x, y, (1 - f) z) is (x, y, z / (1 - f)).
-  point.latitude = rounded(atan2_degrees(z / polar_axis, equatorial));
+  point.latitude = rounded(atan2_degrees(z * inverse_polar_axis, equatorial));
   point.longitude =
       std::fabs(point.latitude) == 90.0 ? 0.0 : longitude_of(atan2_degrees(y, x), sidereal_time);
   return point;
@@ -65,8 +66,8 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
 ground_point axis_ground_point(const space_vector& direction, const space_vector& offset,
                                double sidereal_time) {
   // The line origin + t along, its polar coordinate scaled by 1 / (1 - f).
-  const double origin[3] = {offset.x, offset.y, offset.z / polar_axis};
-  const double along[3] = {direction.x, direction.y, direction.z / polar_axis};
+  const double origin[3] = {offset.x, offset.y, offset.z * inverse_polar_axis};
+  const double along[3] = {direction.x, direction.y, direction.z * inverse_polar_axis};
   const double aa = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
   const double oa = origin[0] * along[0] + origin[1] * along[1] + origin[2] * along[2];
   const double oo = origin[0] * origin[0] + origin[1] * origin[1] + origin[2] * origin[2];

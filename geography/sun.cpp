@@ -16,7 +16,7 @@ constexpr double arcseconds_per_degree = 3600.0;
 }  // namespace
 
 sun_direction apparent_sun_direction(double jde) {
-  const double t = (jde - j2000) / days_per_century;  // Julian centuries from J2000.0
+  const double t = (jde - j2000) * (1.0 / days_per_century);  // Julian centuries from J2000.0
   const double mean_longitude = 280.46646 + 36000.76983 * t + 0.0003032 * t * t;
   const double mean_anomaly = 357.52911 + 35999.05029 * t - 0.0001537 * t * t;
   const sine_cosine m = sine_cosine_of_degrees(mean_anomaly);
@@ -31,9 +31,9 @@ sun_direction apparent_sun_direction(double jde) {
   // The true longitude less the mean one: within 2.2 degrees.
   const double rest = centre - 0.00569 - 0.00478 * node.sine;
   const double longitude = mean_longitude + rest;
-  const double mean_obliquity =
-      23.0 + 26.0 / 60.0 +
-      (21.448 - 46.8150 * t - 0.00059 * t * t + 0.001813 * t * t * t) / arcseconds_per_degree;
+  const double mean_obliquity = 23.0 + 26.0 / 60.0 +
+                                (21.448 - 46.8150 * t - 0.00059 * t * t + 0.001813 * t * t * t) *
+                                    (1.0 / arcseconds_per_degree);
   const double obliquity = mean_obliquity + 0.00256 * node.cosine;
 
   sun_direction sun;
