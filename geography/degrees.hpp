@@ -37,6 +37,29 @@ constexpr double within_turn(double degrees) {
   return degrees - 360.0 * static_cast<double>(static_cast<std::int64_t>(degrees / 360.0));
 }
 
+namespace degrees_detail {
+
+// atan(i / 16) in degrees, each the double nearest.
+inline constexpr double sixteenths[] = {0.0,
+                                        3.576334374997351,
+                                        7.125016348901798,
+                                        10.619655276155134,
+                                        14.036243467926479,
+                                        17.35402463626132,
+                                        20.556045219583464,
+                                        23.629377730656817,
+                                        26.56505117707799,
+                                        29.357753542791272,
+                                        32.005383208083494,
+                                        34.5085229876684,
+                                        36.86989764584402,
+                                        39.0938588862295,
+                                        41.18592516570965,
+                                        43.1523897340054,
+                                        45.0};
+
+}  // namespace degrees_detail
+
 // atan2_degrees: std::atan2(y, x) in degrees, in [-180, 180], without the
 // maths library.
 //
@@ -47,24 +70,6 @@ constexpr double within_turn(double degrees) {
 //    term is below 3e-18). Then 90 - a, 180 - a and the sign of y unfold it.
 // 2. Within about 5e-14 degrees of the exact angle; +-0 for (+-0, +-0).
 inline double atan2_degrees(double y, double x) {
-  // atan(i / 16) in degrees, each the double nearest.
-  constexpr double table[] = {0.0,
-                              3.576334374997351,
-                              7.125016348901798,
-                              10.619655276155134,
-                              14.036243467926479,
-                              17.35402463626132,
-                              20.556045219583464,
-                              23.629377730656817,
-                              26.56505117707799,
-                              29.357753542791272,
-                              32.005383208083494,
-                              34.5085229876684,
-                              36.86989764584402,
-                              39.0938588862295,
-                              41.18592516570965,
-                              43.1523897340054,
-                              45.0};
   // The series' coefficients times 180 / pi: 1, -1/3, 1/5, -1/7, 1/9.
   constexpr double d1 = 57.29577951308232;
   constexpr double d3 = 19.09859317102744;
@@ -83,7 +88,8 @@ inline double atan2_degrees(double y, double x) {
   const double c = i * (1.0 / 16.0);
   const double w = (n - c * d) / (d + c * n);
   const double w2 = w * w;
-  const double a = table[i] + w * (d1 - w2 * (d3 - w2 * (d5 - w2 * (d7 - w2 * d9))));
+  const double a =
+      degrees_detail::sixteenths[i] + w * (d1 - w2 * (d3 - w2 * (d5 - w2 * (d7 - w2 * d9))));
   const double octant = steep ? 90.0 - a : a;
   return std::copysign(x < 0.0 ? 180.0 - octant : octant, y);
 }
