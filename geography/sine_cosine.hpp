@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "geography/constants.hpp"
 #include "geography/degrees.hpp"
@@ -13,6 +14,11 @@ struct sine_cosine {
   double sine = 0.0;
   double cosine = 1.0;
 };
+
+// sine_cosine_of_sum: sin and cos of a + b from those of a and of b.
+constexpr sine_cosine sine_cosine_of_sum(const sine_cosine& a, const sine_cosine& b) {
+  return {a.sine * b.cosine + a.cosine * b.sine, a.cosine * b.cosine - a.sine * b.sine};
+}
 
 namespace sine_cosine_detail {
 
@@ -66,29 +72,6 @@ constexpr sine_cosine series(double t) {
   return {t * polynomial<sines>(sine_terms, t2), polynomial<cosines>(cosine_terms, t2)};
 }
 
-// sin and cos of degrees, reduced as sine_cosine_of_degrees's note 1 says,
-// from the first sines and cosines terms of the series.
-template <std::size_t sines, std::size_t cosines>
-constexpr sine_cosine reduced(double degrees) {
-  // The quotients need not be exact, only near: the rests are exact whatever
-  // whole numbers are taken.
-  const double turns = nearest_whole(degrees * (1.0 / 360.0));
-  const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
-  const double quarters = nearest_whole(in_turn * (1.0 / 90.0));
-  const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
-  const sine_cosine of_t = series<sines, cosines>(t);
-  switch (static_cast<int>(quarters) & 3) {  // quarters in -2..2; & 3 takes it modulo 4
-    case 1:
-      return {of_t.cosine, -of_t.sine};
-    case 2:
-      return {-of_t.sine, -of_t.cosine};
-    case 3:
-      return {-of_t.cosine, of_t.sine};
-    default:
-      return of_t;
-  }
-}
-
 }  // namespace sine_cosine_detail
 
 // sine_cosine_of_degrees: sin and cos of an angle given in degrees.
@@ -108,13 +91,23 @@ constexpr sine_cosine reduced(double degrees) {
 //    cosine to t^16, the first terms left out below 5e-17. Plain double
 //    arithmetic, no call of the maths library: the same on every host.
 constexpr sine_cosine sine_cosine_of_degrees(double degrees) {
-  return sine_cosine_detail::reduced<8, 9>(degrees);
-}
-
-// rough_sine_cosine_of_degrees: as sine_cosine_of_degrees, the series only
-// to t^11 and t^10: within 1.2e-10, for a small term's factor.
-constexpr sine_cosine rough_sine_cosine_of_degrees(double degrees) {
-  return sine_cosine_detail::reduced<6, 6>(degrees);
+  // The quotients need not be exact, only near: the rests are exact whatever
+  // whole numbers are taken.
+  const double turns = nearest_whole(degrees * (1.0 / 360.0));
+  const double in_turn = degrees - 360.0 * turns;  // exact, within about [-180, 180]
+  const double quarters = nearest_whole(in_turn * (1.0 / 90.0));
+  const double t = (in_turn - 90.0 * quarters) * radians_per_degree;  // within about pi / 4
+  const sine_cosine of_t = sine_cosine_detail::series<8, 9>(t);
+  switch (static_cast<int>(quarters) & 3) {  // quarters in -2..2; & 3 takes it modulo 4
+    case 1:
+      return {of_t.cosine, -of_t.sine};
+    case 2:
+      return {-of_t.sine, -of_t.cosine};
+    case 3:
+      return {-of_t.cosine, of_t.sine};
+    default:
+      return of_t;
+  }
 }
 
 // small_sine_cosine_of_degrees: sin and cos of an angle within 3 degrees,
@@ -124,9 +117,35 @@ constexpr sine_cosine small_sine_cosine_of_degrees(double degrees) {
   return sine_cosine_detail::series<4, 5>(degrees * radians_per_degree);
 }
 
-// sine_cosine_of_sum: sin and cos of a + b from those of a and of b.
-constexpr sine_cosine sine_cosine_of_sum(const sine_cosine& a, const sine_cosine& b) {
-  return {a.sine * b.cosine + a.cosine * b.sine, a.cosine * b.cosine - a.sine * b.sine};
+namespace sine_cosine_detail {
+
+// A 64th of a turn, degrees.
+inline constexpr double step_degrees = 5.625;
+
+// sin and cos of each 64th of a turn, from sine_cosine_of_degrees.
+inline constexpr std::array<sine_cosine, 64> steps = [] {
+  std::array<sine_cosine, 64> table{};
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    table[k] = sine_cosine_of_degrees(static_cast<double>(k) * step_degrees);
+  }
+  return table;
+}();
+
+}  // namespace sine_cosine_detail
+
+// stepped_sine_cosine_of_degrees: as sine_cosine_of_degrees, within 8e-16,
+// from the nearest 64th of a turn (a table) turned by the rest.
+//
+// Notes:
+// 1. The rest, within 2.8125 degrees of the 64th, is exact in double, as
+//    sine_cosine_of_degrees's reduction; its sine and cosine are
+//    small_sine_cosine_of_degrees's.
+constexpr sine_cosine stepped_sine_cosine_of_degrees(double degrees) {
+  using namespace sine_cosine_detail;
+  const double whole_steps = nearest_whole(degrees * (1.0 / step_degrees));
+  const double rest = degrees - step_degrees * whole_steps;  // exact
+  const auto step = static_cast<std::size_t>(static_cast<std::int64_t>(whole_steps) & 63);
+  return sine_cosine_of_sum(steps[step], small_sine_cosine_of_degrees(rest));
 }
 
 }  // namespace vantaris
