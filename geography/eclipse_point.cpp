@@ -41,7 +41,7 @@ space_vector nearest_approach(const sun_direction& sun, bool antisolar, double a
 }
 
 double sidereal_time_at(double jde, double delta_t) {
-  return greenwich_mean_sidereal_time(jde - delta_t * (1.0 / seconds_per_day));
+  return greenwich_mean_sidereal_angle(jde - delta_t * (1.0 / seconds_per_day));
 }
 
 }  // namespace

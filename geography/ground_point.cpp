@@ -75,8 +75,8 @@ ground_point axis_ground_point(const space_vector& direction, const space_vector
   // |origin + t along| = 1: t^2 aa + 2 t oa + oo - 1 = 0.
   const double discriminant = oa * oa - aa * (oo - 1.0);
   // The crossing toward the direction; when the line misses, its point
-  // nearest the centre, and the sphere's below it.
-  const double t = discriminant >= 0.0 ? (-oa + std::sqrt(discriminant)) / aa : -oa / aa;
+  // nearest the centre (the root taken as 0), and the sphere's below it.
+  const double t = (-oa + std::sqrt(discriminant > 0.0 ? discriminant : 0.0)) / aa;
   return ground_point_of(origin[0] + t * along[0], origin[1] + t * along[1],
                          origin[2] + t * along[2], sidereal_time);
 }

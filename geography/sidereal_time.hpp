@@ -21,4 +21,9 @@ namespace vantaris {
 // Reference: J. Meeus, Astronomical Algorithms, 2nd ed. (1998), formula 12.4.
 double greenwich_mean_sidereal_time(double jd_ut);
 
+// greenwich_mean_sidereal_angle: the same angle before its reduction to a
+// turn, within about (-270, 830) degrees, for a caller that reduces a sum of
+// it; the whole days' turn is reduced by nearest whole turns, not by fmod.
+double greenwich_mean_sidereal_angle(double jd_ut);
+
 }  // namespace vantaris
