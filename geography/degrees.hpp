@@ -84,7 +84,7 @@ inline double atan2_degrees(double y, double x) {
   if (!(d > 0.0)) {
     return y;  // (+-0, +-0)
   }
-  const int i = static_cast<int>(n / d * 16.0 + 0.5);  // n / d in [0, 1]
+  const auto i = static_cast<int>(nearest_whole(n / d * 16.0));  // n / d in [0, 1]
   const double c = i * (1.0 / 16.0);
   const double w = (n - c * d) / (d + c * n);
   const double w2 = w * w;
