@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace vantaris {
 namespace {
 
 // The same double, bit for bit.
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The next of a sequence of doubles in [0, 1), the same on every run.
+double next_unit(std::uint64_t& state) {
+  state = state * 6364136223846793005U + 1442695040888963407U;
+  return static_cast<double>(state >> 11) / 9007199254740992.0;
+}
 
 // Angles of every size the points meet, and the ties and turns between them:
 // the reductions give the maths library's remainder and fmod to the last bit,
@@ -32,8 +40,7 @@ TEST(Degrees, WithinHalfTurnAndWithinTurnAreRemainderAndFmod) {
   }
   std::uint64_t state = 1;
   for (int step = 0; step < 200000; ++step) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const double unit = next_unit(state);
     check((unit - 0.5) * std::ldexp(1.0, step % 43));
   }
 }
@@ -52,8 +59,7 @@ TEST(Degrees, Atan2DegreesIsTheMathsLibrarysAngle) {
   constexpr double degree = 3.141592653589793 / 180.0;
   std::uint64_t state = 7;
   for (int step = 0; step < 400000; ++step) {
-    state = state * 6364136223846793005u + 1442695040888963407u;
-    const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const double unit = next_unit(state);
     const double scale = std::ldexp(1.0, step % 61 - 30);
     // Half the angles random, half near a multiple of atan(1 / 16) or 45 degrees.
     const double angle = step % 2 == 0 ? (unit - 0.5) * 360.0
