@@ -29,17 +29,21 @@ TEST(SineCosineOfDegrees, QuarterTurnsExactly) {
   }
 }
 
-// Against the maths library's, the angle reduced to one turn first so that
-// both are given the same angle, over the Sun's and the node's angles of
-// -2000..4000 (up to 1.5 million degrees).
-TEST(SineCosineOfDegrees, AgreesWithTheMathsLibrary) {
+// of(angle) against the maths library's, the angle reduced to one turn first
+// so that both are given the same angle, over the Sun's and the node's angles
+// of -2000..4000 (up to 1.5 million degrees).
+void expect_the_maths_librarys(sine_cosine (*of)(double), double within) {
   for (int step = 0; step < 300000; ++step) {
     const double angle = -1.5e6 + 10.000123 * step;
     const double in_turn = std::remainder(angle, 360.0);
-    const sine_cosine both = sine_cosine_of_degrees(angle);
-    ASSERT_NEAR(both.sine, std::sin(in_turn * degree), 4e-16) << angle;
-    ASSERT_NEAR(both.cosine, std::cos(in_turn * degree), 4e-16) << angle;
+    const sine_cosine both = of(angle);
+    ASSERT_NEAR(both.sine, std::sin(in_turn * degree), within) << angle;
+    ASSERT_NEAR(both.cosine, std::cos(in_turn * degree), within) << angle;
   }
+}
+
+TEST(SineCosineOfDegrees, AgreesWithTheMathsLibrary) {
+  expect_the_maths_librarys(&sine_cosine_of_degrees, 4e-16);
 }
 
 // The stepped sines and cosines: the quarter turns and the 64ths exactly as
@@ -62,13 +66,7 @@ TEST(SteppedSineCosineOfDegrees, StepsAndQuarterTurns) {
 }
 
 TEST(SteppedSineCosineOfDegrees, AgreesWithTheMathsLibrary) {
-  for (int step = 0; step < 300000; ++step) {
-    const double angle = -1.5e6 + 10.000123 * step;
-    const double in_turn = std::remainder(angle, 360.0);
-    const sine_cosine both = stepped_sine_cosine_of_degrees(angle);
-    ASSERT_NEAR(both.sine, std::sin(in_turn * degree), 8e-16) << angle;
-    ASSERT_NEAR(both.cosine, std::cos(in_turn * degree), 8e-16) << angle;
-  }
+  expect_the_maths_librarys(&stepped_sine_cosine_of_degrees, 8e-16);
 }
 
 // The short series near zero, within the 3 degrees it is for.
