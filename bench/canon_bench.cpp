@@ -1,5 +1,6 @@
 // Speed of the canon over the full span, -2000 to +4000: the eclipse elements
-// of every syzygy, the lines of every candidate, and both as the run does them.
+// of every syzygy, the lines of every candidate, both as the run does them,
+// and the ground points of every eclipse.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include "canon/candidates.hpp"
 #include "canon/records.hpp"
 #include "files/canon_output.hpp"
+#include "geography/eclipse_point.hpp"
 #include "lunar/eclipse.hpp"
 
 namespace {
@@ -103,5 +105,46 @@ void canon_full_span(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(canon_full_span)->Unit(benchmark::kMillisecond);
+
+// What a ground point is made from: an eclipse's instant, Delta T, gamma and F.
+struct point_input {
+  bool solar = true;
+  double jde = 0.0;
+  double delta_t = 0.0;
+  double gamma = 0.0;
+  double arg_latitude = 0.0;
+};
+
+// greatest_eclipse_point and sublunar_point for every eclipse of the span
+// (28,701), from their inputs gathered untimed; items are points.
+void ground_points_full_span(benchmark::State& state) {
+  std::vector<point_input> inputs;
+  walk_candidates(
+      full_span(), [] {},
+      [&](const syzygy_elements& elements, const event_time& event) {
+        const auto add = [&](const auto& eclipse) {
+          if (eclipse) {
+            inputs.push_back({elements.phase == 0, event.jde, event.delta_t, eclipse->gamma,
+                              elements.arg_latitude});
+          }
+        };
+        if (elements.phase == 0) {
+          add(solar_eclipse_of(elements));
+        } else {
+          add(lunar_eclipse_of(elements));
+        }
+      });
+  std::int64_t points = 0;
+  for (auto _ : state) {
+    for (const point_input& in : inputs) {
+      benchmark::DoNotOptimize(
+          in.solar ? greatest_eclipse_point(in.jde, in.delta_t, in.gamma, in.arg_latitude)
+                   : sublunar_point(in.jde, in.delta_t, in.gamma, in.arg_latitude));
+    }
+    points += static_cast<std::int64_t>(inputs.size());
+  }
+  state.SetItemsProcessed(points);
+}
+BENCHMARK(ground_points_full_span)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,7 +30,7 @@ namespace vantaris {
 //    with the x axis; taking the point at x = 0, y = gamma instead would err
 //    by several degrees.
 // 3. The Earth's rotation comes from the universal time jde - delta_t / 86400
-//    (greenwich_mean_sidereal_time): each minute by which that time errs moves
+//    (greenwich_mean_sidereal_angle): each minute by which that time errs moves
 //    the point 0.25 degrees in longitude.
 // 4. Domain: jde and delta_t as the canon gives them over -2000..4000, |gamma|
 //    up to 1.55; F within 25 degrees of a node.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geography/constants.hpp"
+#include "geography/degrees.hpp"
 
 namespace vantaris {
 
@@ -12,16 +13,23 @@ double sin_deg(double degrees) { return std::sin(degrees * radians_per_degree); 
 double cos_deg(double degrees) { return std::cos(degrees * radians_per_degree); }
 
 constexpr double polar_axis = 1.0 - earth_flattening;  // b / a
+constexpr double inverse_polar_axis = 1.0 / polar_axis;
 
-// Degrees rounded to the step; zero is +0. Dividing the whole number of steps
-// gives the double nearest the decimal (23.269, not 23.269000000000002).
+// Degrees rounded to the step, a tie away from zero; zero is +0. Dividing the
+// whole number of steps gives the double nearest the decimal (23.269, not
+// 23.269000000000002).
 double rounded(double degrees) {
-  return std::round(degrees * ground_point_steps_per_degree) / ground_point_steps_per_degree + 0.0;
+  const double steps = degrees * ground_point_steps_per_degree;
+  double whole = nearest_whole(steps);
+  if (std::fabs(steps - whole) == 0.5) {  // exact; a tie went to the even neighbour
+    whole = steps + std::copysign(0.5, steps);
+  }
+  return whole / ground_point_steps_per_degree + 0.0;
 }
 
 // A longitude from a right ascension and the sidereal time, rounded, in (-180, 180].
 double longitude_of(double right_ascension, double sidereal_time) {
-  double longitude = std::remainder(right_ascension - sidereal_time, 360.0);  // [-180, 180]
+  double longitude = within_half_turn(right_ascension - sidereal_time);  // [-180, 180]
   longitude = rounded(longitude);
   return longitude == -180.0 ? 180.0 : longitude;
 }
@@ -32,10 +40,9 @@ ground_point ground_point_of(double x, double y, double z, double sidereal_time)
   const double equatorial = std::sqrt(x * x + y * y);
   ground_point point;
   // The ellipsoid's normal at (x, y, (1 - f) z) is (x, y, z / (1 - f)).
-  point.latitude = rounded(std::atan2(z / polar_axis, equatorial) / radians_per_degree);
-  point.longitude = std::fabs(point.latitude) == 90.0
-                        ? 0.0
-                        : longitude_of(std::atan2(y, x) / radians_per_degree, sidereal_time);
+  point.latitude = rounded(atan2_degrees(z * inverse_polar_axis, equatorial));
+  point.longitude =
+      std::fabs(point.latitude) == 90.0 ? 0.0 : longitude_of(atan2_degrees(y, x), sidereal_time);
   return point;
 }
 
@@ -59,8 +66,8 @@ ground_point axis_ground_point(double right_ascension, double declination, doubl
 ground_point axis_ground_point(const space_vector& direction, const space_vector& offset,
                                double sidereal_time) {
   // The line origin + t along, its polar coordinate scaled by 1 / (1 - f).
-  const double origin[3] = {offset.x, offset.y, offset.z / polar_axis};
-  const double along[3] = {direction.x, direction.y, direction.z / polar_axis};
+  const double origin[3] = {offset.x, offset.y, offset.z * inverse_polar_axis};
+  const double along[3] = {direction.x, direction.y, direction.z * inverse_polar_axis};
   const double aa = along[0] * along[0] + along[1] * along[1] + along[2] * along[2];
   const double oa = origin[0] * along[0] + origin[1] * along[1] + origin[2] * along[2];
   const double oo = origin[0] * origin[0] + origin[1] * origin[1] + origin[2] * origin[2];
@@ -68,8 +75,8 @@ ground_point axis_ground_point(const space_vector& direction, const space_vector
   // |origin + t along| = 1: t^2 aa + 2 t oa + oo - 1 = 0.
   const double discriminant = oa * oa - aa * (oo - 1.0);
   // The crossing toward the direction; when the line misses, its point
-  // nearest the centre, and the sphere's below it.
-  const double t = discriminant >= 0.0 ? (-oa + std::sqrt(discriminant)) / aa : -oa / aa;
+  // nearest the centre (the root taken as 0), and the sphere's below it.
+  const double t = (-oa + std::sqrt(discriminant > 0.0 ? discriminant : 0.0)) / aa;
   return ground_point_of(origin[0] + t * along[0], origin[1] + t * along[1],
                          origin[2] + t * along[2], sidereal_time);
 }
@@ -84,9 +91,8 @@ ground_point zenith_ground_point(double right_ascension, double declination, dou
 
 ground_point zenith_ground_point(const space_vector& direction, double sidereal_time) {
   const double equatorial = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-  return zenith_ground_point(std::atan2(direction.y, direction.x) / radians_per_degree,
-                             std::atan2(direction.z, equatorial) / radians_per_degree,
-                             sidereal_time);
+  return zenith_ground_point(atan2_degrees(direction.y, direction.x),
+                             atan2_degrees(direction.z, equatorial), sidereal_time);
 }
 
 }  // namespace vantaris

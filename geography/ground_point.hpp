@@ -18,7 +18,7 @@ struct ground_point {
 //   declination      double   degrees:  for a shadow axis), equator of date
 //   x                double   Earth equatorial radii: where the line crosses
 //   y                double   Earth equatorial radii:  the fundamental plane
-//   sidereal_time    double   degrees: Greenwich sidereal time
+//   sidereal_time    double   degrees: Greenwich sidereal time, of any turn
 // Returned:
 //                    ground_point
 //
@@ -56,7 +56,7 @@ ground_point axis_ground_point(const space_vector& direction, const space_vector
 // Given:
 //   right_ascension  double   degrees: the body's geocentric direction,
 //   declination      double   degrees:  equator of date
-//   sidereal_time    double   degrees: Greenwich sidereal time
+//   sidereal_time    double   degrees: Greenwich sidereal time, of any turn
 // Returned:
 //                    ground_point
 //

@@ -37,8 +37,11 @@ struct sun_direction {
 //    cos e sin l, sin e sin l) for the longitude l and the obliquity e, with
 //    no angle of right ascension or declination computed.
 // 2. sin 2M and sin 3M of the equation of the centre come from sin M and
-//    cos M; the sines and cosines of M, of the Moon's node, of l and of e
-//    are sine_cosine_of_degrees's, not the maths library's.
+//    cos M. The sines and cosines of M, of the Moon's node and of the mean
+//    longitude are stepped_sine_cosine_of_degrees's; those of l are the mean
+//    longitude's turned by l less it (within 2.2 degrees), those of e are
+//    23.5 degrees' turned by e - 23.5 (within half a degree), each by
+//    small_sine_cosine_of_degrees. None is the maths library's.
 sun_direction apparent_sun_direction(double jde);
 
 // apparent_sun: the Sun's apparent place at an instant, low accuracy.

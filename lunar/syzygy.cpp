@@ -18,6 +18,9 @@ namespace {
 
 // Largest |sin F| for which an eclipse is still possible.
 constexpr double eclipse_limit_sine = 0.36;
+// Degrees from a node beyond which |sin F| is surely above the limit, whose
+// angle is 21.1 degrees.
+constexpr double far_from_node = 21.2;
 
 double sin_deg(double degrees) { return std::sin(degrees * degree_to_radian); }
 double cos_deg(double degrees) { return std::cos(degrees * degree_to_radian); }
@@ -34,8 +37,14 @@ double reduced_argument_of_latitude(double kp) {
 
 bool eclipse_possible_at(std::int32_t k, std::int16_t phase) {
   const auto ph = static_cast<std::int16_t>(phase & 2);
-  return !(std::fabs(sin_deg(reduced_argument_of_latitude(lunation_of_phase(k, ph)))) >
-           eclipse_limit_sine);
+  const double f = reduced_argument_of_latitude(lunation_of_phase(k, ph));  // [0, 360)
+  // More than 21.2 degrees from both nodes |sin F| is at least 0.3616, above
+  // the limit by far more than the sine's rounding: no eclipse, and no sine.
+  const double from_180 = std::fabs(f - 180.0);
+  if (from_180 > far_from_node && from_180 < 180.0 - far_from_node) {
+    return false;
+  }
+  return !(std::fabs(sin_deg(f)) > eclipse_limit_sine);
 }
 
 void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& elements) {

@@ -56,9 +56,10 @@ void compute_syzygy(std::int32_t k, std::int16_t phase, syzygy_elements& element
 // eclipse_possible_at: the test compute_syzygy begins with (note 1), alone:
 // whether |sin F| <= 0.36 at the mean syzygy, from the same F by the same
 // steps, so always compute_syzygy's eclipse_possible. It leaves out the mean
-// syzygy's time, which compute_syzygy computes for every syzygy; F stays in
-// its one-entry cache, so a compute_syzygy of the same syzygy after it does
-// not compute F again.
+// syzygy's time, which compute_syzygy computes for every syzygy, and the sine
+// where F lies more than 21.2 degrees from both nodes (three syzygies in
+// four), where |sin F| is above 0.3616; F stays in its one-entry cache, so a
+// compute_syzygy of the same syzygy after it does not compute F again.
 bool eclipse_possible_at(std::int32_t k, std::int16_t phase);
 
 }  // namespace vantaris

@@ -158,6 +158,9 @@ TEST(ZenithGroundPoint, KnownPoints) {
       {0.0, 0.0, 0.0, 0.0, 180.0004, 0.0, 180.0},
       {0.0, 12.3456, 0.0, 0.0, 180.0006, 12.346, 179.999},
       {-0.0004, -0.0004, 0.0, 0.0, 0.0, 0.0, 0.0},
+      // Halfway between two steps, exactly: away from zero.
+      {10.0625, 45.0625, 0.0, 0.0, 0.0, 45.063, 10.063},
+      {-0.5625, -0.5625, 0.0, 0.0, 0.0, -0.563, -0.563},
   };
   for (const exact_case& c : cases) {
     SCOPED_TRACE(testing::Message()
