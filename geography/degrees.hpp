@@ -1,14 +1,23 @@
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace vantaris {
 
 // nearest_whole: x rounded to the nearest whole number, a tie to the even one,
 // for |x| below 2^51: adding 1.5 * 2^52 leaves no bits below the units, and
-// taking it away again is exact.
+// taking it away again is exact. That holds where a sum is held as a double;
+// where it is held with more bits (x87, FLT_EVAL_METHOD 2) rint does it at
+// run time, in the rounding mode the program never changes.
 constexpr double nearest_whole(double x) {
+#if FLT_EVAL_METHOD != 0
+  if (!std::is_constant_evaluated()) {
+    return std::rint(x);
+  }
+#endif
   constexpr double whole = 6755399441055744.0;  // 1.5 * 2^52
   return (x + whole) - whole;
 }

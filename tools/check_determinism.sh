@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds vantaris several ways, runs the full span -2000..4000 with header lines
 # in each build and checks both canon files against the frozen SHA-256 of
-# tests/data/frozen_canon.sha256. Exit status 1, and the first lines that
-# differ from the release build's, when any build gives other files.
+# tests/data/frozen_canon.sha256, and every entry's point through the library
+# (tools/determinism/ground_points.cpp) against tests/data/frozen_points.sha256.
+# Exit status 1, and the first lines that differ from the release build's,
+# when any build gives other files or points.
 #
 #   tools/check_determinism.sh
 #
@@ -23,7 +25,8 @@ root=build/determinism
 mkdir -p "$root"
 
 frozen=$PWD/tests/data/frozen_canon.sha256
-echo "frozen: $(tr -s ' \n' '  ' <"$frozen")"
+frozen_points=$PWD/tests/data/frozen_points.sha256
+echo "frozen: $(cat "$frozen" "$frozen_points" | tr -s ' \n' '  ')"
 
 # name, compiler, CMAKE_CXX_FLAGS_RELEASE (the release preset comes first, by itself)
 builds=("gcc-O0 g++ -O0")
@@ -59,22 +62,23 @@ check() {
   local start
   start=$(now)
   "$@" >/dev/null
-  cmake --build "$dir" --target vantaris -j "$(cores)" >/dev/null
+  cmake --build "$dir" --target vantaris vantaris_ground_points -j "$(cores)" >/dev/null
   local built
   built=$(seconds_since "$start")
   rm -rf "$dir/run" && mkdir "$dir/run"
   start=$(now)
   (cd "$dir/run" && printf '%s\n' -2000 4000 y | $runner ../vantaris >/dev/null)
+  (cd "$dir/run" && $runner ../vantaris_ground_points >ground_points.txt)
   local times="built in $built s, ran in $(seconds_since "$start") s"
   local digests
-  digests=$(cd "$dir/run" && sha256sum eclsolar.txt ecllunar.txt | tr -s ' \n' '  ')
-  if (cd "$dir/run" && sha256sum --check --quiet --strict "$frozen" >/dev/null 2>&1); then
+  digests=$(cd "$dir/run" && sha256sum eclsolar.txt ecllunar.txt ground_points.txt | tr -s ' \n' '  ')
+  if (cd "$dir/run" && sha256sum --check --quiet --strict "$frozen" "$frozen_points" >/dev/null 2>&1); then
     echo "$name: as frozen: $digests($times)"
   else
     echo "$name: DIFFERS from the frozen digests: $digests($times)"
     status=1
     local file
-    for file in eclsolar.txt ecllunar.txt; do
+    for file in eclsolar.txt ecllunar.txt ground_points.txt; do
       if [ -n "$reference" ] && ! cmp -s "$reference/$file" "$dir/run/$file"; then
         echo "$name: $file against ${reference%/run}:"
         diff "$reference/$file" "$dir/run/$file" | head -n 10 || true

@@ -46,6 +46,17 @@ test("the full span gives the frozen canon files", () => {
   assert.deepEqual(lunarCanon(canonFirstYear, canonLastYear), both.lunar);
 });
 
+// Every point of the full span, as tools/determinism/ground_points.cpp prints
+// them, against the digest the native builds are held to.
+test("the full span gives the frozen points", () => {
+  const both = canon(canonFirstYear, canonLastYear);
+  const points = [...both.solar, ...both.lunar]
+    .map((e) => `${e.latitude.toFixed(3)} ${e.longitude.toFixed(3)}\n`)
+    .join("");
+  const [digest] = readFileSync(new URL("frozen_points.sha256", data), "ascii").split(/\s+/);
+  assert.equal(sha256(points), digest);
+});
+
 test("1999 to 2001 gives the program's files", () => {
   const file = (name) => readFileSync(new URL(`span_1999_2001/${name}`, data), "latin1");
   assert.equal(fileOf(solarHeaderLine, solarCanon(1999, 2001)), file("eclsolar.txt"));

@@ -2,12 +2,16 @@
 // published points and over the whole canon.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "api/entry_at.hpp"
+#include "support/sha256.hpp"
 #include "vantaris/canon.hpp"
 
 namespace {
@@ -115,6 +119,26 @@ TEST(LibraryPositions, EveryEntryPlacedByItsOwnInstant) {
     // The obliquity, 24 degrees at most over the canon, and the Moon's latitude.
     ASSERT_LT(std::abs(e.latitude), 26.0) << e.line();
   }
+}
+
+// Every point of the full span as tools/determinism/ground_points.cpp prints
+// it, held by its SHA-256 in tests/data/frozen_points.sha256: no change moves
+// a point unnoticed, and tools/check_determinism.sh holds each build to it.
+TEST(LibraryPositions, EveryPointOfTheFullSpanAsFrozen) {
+  const vantaris::eclipse_canon canon = vantaris::canon(-2000, 4000);
+  std::string text;
+  const auto add = [&text](const vantaris::canon_entry& e) {
+    std::array<char, 32> line{};
+    std::snprintf(line.data(), line.size(), "%.3f %.3f\n", e.latitude, e.longitude);
+    text += line.data();
+  };
+  for (const vantaris::solar_canon_entry& e : canon.solar) {
+    add(e);
+  }
+  for (const vantaris::lunar_canon_entry& e : canon.lunar) {
+    add(e);
+  }
+  EXPECT_EQ(vantaris::test::sha256_hex(text), VANTARIS_FULL_SPAN_POINTS_SHA256);
 }
 
 }  // namespace
