@@ -284,9 +284,9 @@ std::error_code keep_access(int earlier_file, int made_file) {
     return last_error();
   }
   if (made.st_uid != earlier.st_uid || made.st_gid != earlier.st_gid) {
-    // The owner and group the run may not give stay the writer's.
-    if (::fchown(made_file, earlier.st_uid, earlier.st_gid) != 0 && made.st_gid != earlier.st_gid) {
-      ::fchown(made_file, static_cast<uid_t>(-1), earlier.st_gid);
+    if (::fchown(made_file, earlier.st_uid, earlier.st_gid) != 0 && made.st_gid != earlier.st_gid &&
+        ::fchown(made_file, static_cast<uid_t>(-1), earlier.st_gid) != 0) {
+      // The owner and group the run may not give stay the writer's.
     }
     ::fstat(made_file, &made);  // a change of owner may clear bits
   }
