@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/canon_file.hpp"
@@ -427,13 +428,13 @@ void another_file_at_the_first_hidden_name(const fs::path& dir, faulty_file_syst
   });
 }
 
-// A name of n two-byte characters ("é"), 2n bytes.
-std::string two_byte_name(int n) {
-  std::string name;
+// A name of n two-byte characters ("é"), 2n bytes, between before and after.
+std::string two_byte_name(int n, std::string_view before = "", std::string_view after = "") {
+  std::string name(before);
   for (int i = 0; i < n; ++i) {
     name += "\xC3\xA9";
   }
-  return name;
+  return name.append(after);
 }
 
 // eclsolar.txt and ecllunar.txt, links to canon.txt and CANON.TXT: two files
@@ -776,12 +777,12 @@ TEST(ReplacementProtocol, CasesThatMatter) {
              fs::rename(dir / solar, dir / two_byte_name(125));
              fs::create_symlink(two_byte_name(125), dir / solar);
            },
-       .err = "cannot remove the earlier eclsolar.txt, kept as ." + two_byte_name(123) +
-              ".XXXXXX: Operation not permitted\n",
-       .names = {{solar, "link to " + two_byte_name(125)},
+       .err = two_byte_name(123, "cannot remove the earlier eclsolar.txt, kept as .",
+                            ".XXXXXX: Operation not permitted\n"),
+       .names = {{solar, two_byte_name(125, "link to ")},
                  {two_byte_name(125), "new solar"},
                  {lunar, "new lunar"},
-                 {"." + two_byte_name(123) + ".XXXXXX", "earlier solar"}}},
+                 {two_byte_name(123, ".", ".XXXXXX"), "earlier solar"}}},
       {.what = "two files whose names differ in case only, of one size but not one time",
        .earlier = false,
        .prepare = [](const fs::path& dir,
