@@ -250,7 +250,7 @@ bool target::now_same_file_as(const target& other) const {
 std::error_code new_file::make(target& where, std::optional<new_file>& made) {
   file_system& files = where.files_;
   found_target& found = where.found_;
-  made_as how = made_as::named;
+  stage how = stage::named;
   if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
     // A FIFO's writer, opened now that the two names are known to be two files.
     if (found.file == no_handle) {
@@ -269,11 +269,7 @@ std::error_code new_file::make(target& where, std::optional<new_file>& made) {
           hidden, [&] { return files.make_file(found, hidden.name(), file, how); })) {
     return error;
   }
-  made.emplace(where,
-               how == made_as::unnamed      ? stage::unnamed
-               : how == made_as::until_kept ? stage::until_kept
-                                            : stage::named,
-               file, std::move(hidden));
+  made.emplace(where, how, file, std::move(hidden));
   return {};
 }
 
@@ -294,7 +290,13 @@ new_file::~new_file() {
 }
 
 std::error_code new_file::write(const char* data, std::size_t size) {
-  return target_.files_.write(file_, data, size);
+  for (std::size_t written = 0; size > 0; data += written, size -= written) {
+    const std::error_code error = target_.files_.write(file_, data, size, written);
+    if (error || written == 0) {
+      return error ? error : error_of(std::errc::io_error);
+    }
+  }
+  return {};
 }
 
 std::error_code new_file::sync() {

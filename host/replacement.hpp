@@ -78,15 +78,7 @@ class target {
 // fails leaves it where it was, or settled when nothing of it is left.
 class new_file {
  public:
-  enum class stage : std::uint8_t {
-    in_place,    // a device or FIFO, written through the target's handle
-    unnamed,     // open, without a name: gone when closed
-    until_kept,  // open under hidden_, gone when closed until kept
-    named,       // open under hidden_
-    sealed,      // closed under hidden_
-    placed,      // under the target's name, the earlier file under *backup_
-    settled,     // committed, undone or removed
-  };
+  using stage = file_stage;
 
   // EEXIST: every hidden name tried was taken.
   static std::error_code make(target& where, std::optional<new_file>& made);
