@@ -64,8 +64,9 @@ struct found_target {
 };
 
 // Where a new file stands: make_file makes it unnamed, until_kept or named;
-// the replacement (new_file) takes it through the rest.
+// the replacement (replacement.hpp) takes it through the rest.
 enum class file_stage : std::uint8_t {
+  opened,      // none made yet
   in_place,    // a device or FIFO, written through the target's handle
   unnamed,     // without a name (Linux's O_TMPFILE): gone when closed until name_file names it
   until_kept,  // at its hidden name, gone when closed or the process killed until name_file
