@@ -340,23 +340,16 @@ std::error_code replacement::place(leftovers& left) {
   if (const std::error_code error = files_.identify(where, hidden_.name(), made_)) {
     return error;
   }
-  std::error_code twin;
   const auto placed = [&](const hidden_name* backup) {
     removal_.drop();  // hidden_ no longer the new file's name
-    twin_ = twin;
     backup_ = backup;
     stage_ = stage::placed;
     return std::error_code{};
   };
-  // The new file gone under what went back, or left at the name: nothing to remove.
-  const auto gone = [&] {
-    removal_.drop();
-    stage_ = stage::settled;
-  };
 
   if (found_.kind == target_kind::fresh) {  // nothing made there meanwhile is replaced
     const std::error_code error =
-        rename_noreplace(files_, where, hidden_.name(), found_.leaf, twin);
+        rename_noreplace(files_, where, hidden_.name(), found_.leaf, twin_);
     return error ? error : placed(nullptr);
   }
 
@@ -373,8 +366,9 @@ std::error_code replacement::place(leftovers& left) {
           earlier_at_spare
               ? files_.rename(where, spare_.name(), found_.leaf, at_destination::replace)
               : files_.exchange(where, hidden_.name(), found_.leaf, spare_.name(), ignored);
-      if (back || earlier_at_spare) {
-        gone();
+      if (back || earlier_at_spare) {  // the new file gone under it, or left at the name
+        removal_.drop();
+        stage_ = stage::settled;
       }
       if (back) {
         told(not_put_back(changed), backup, back);
@@ -419,7 +413,7 @@ std::error_code replacement::place(leftovers& left) {
     return moving_earlier(error);
   }
   const std::error_code changed = expect(files_, where, spare_.name(), found_.identity);
-  error = changed ? changed : rename_noreplace(files_, where, hidden_.name(), found_.leaf, twin);
+  error = changed ? changed : rename_noreplace(files_, where, hidden_.name(), found_.leaf, twin_);
   if (error) {
     // Back only to a free name: what another program put there meanwhile stays.
     if (const std::error_code back =
