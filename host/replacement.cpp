@@ -14,16 +14,6 @@ namespace {
 // The longest name a directory takes: NAME_MAX; 255 UTF-16 units on Windows.
 constexpr std::size_t longest_name = 255;
 
-// The hidden files an interrupted run removes. A slot's name is filled, then
-// published by its directory, with interrupts deferred; the handler reads
-// only published ones.
-struct listed {
-  std::atomic<const directory*> where{nullptr};  // null: free
-  std::array<file_name::value_type, longest_name + 1> name{};
-};
-std::array<listed, 6> removals{};
-static_assert(std::atomic<const directory*>::is_always_lock_free);
-
 constexpr std::size_t suffix_length = 6;
 
 // Tries at a free hidden name before giving up (EEXIST).
@@ -54,8 +44,7 @@ bool equal_but_case(const file_name& a, const file_name& b) {
   const auto lower = [](file_name::value_type c) {
     return c >= 'A' && c <= 'Z' ? static_cast<file_name::value_type>(c - 'A' + 'a') : c;
   };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](auto x, auto y) { return lower(x) == lower(y); });
+  return std::ranges::equal(a, b, {}, lower, lower);
 }
 
 bool links_refused(std::error_code error) {
@@ -127,6 +116,16 @@ std::error_code rename_noreplace(file_system& files, const directory& where, con
 
 }  // namespace
 
+// The hidden files an interrupted run removes. A slot's name is filled, then
+// published by its directory, with interrupts deferred; the handler reads
+// only published ones.
+struct listed {
+  std::atomic<const directory*> where{nullptr};  // null: free
+  std::array<file_name::value_type, longest_name + 1> name{};
+};
+static std::array<listed, 6> removals{};
+static_assert(std::atomic<const directory*>::is_always_lock_free);
+
 void remove_new_files() {
   for (const listed& entry : removals) {
     if (const directory* where = entry.where.load()) {
@@ -135,27 +134,26 @@ void remove_new_files() {
   }
 }
 
-void removal_on_interrupt::list(const directory& where, const file_name& name) {
+// A slot filled with name in where; none where every one is taken.
+static listed* list_for_removal(const directory& where, const file_name& name) {
   if (name.size() > longest_name) {
-    return;
+    return nullptr;
   }
   const interrupts_deferred listing;
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].where.load() == nullptr) {
-      std::copy(name.begin(), name.end(), removals[i].name.begin());
-      removals[i].name[name.size()] = 0;
-      removals[i].where.store(&where);
-      slot_ = static_cast<int>(i);
-      return;
+  for (listed& slot : removals) {
+    if (slot.where.load() == nullptr) {
+      std::copy(name.begin(), name.end(), slot.name.begin());
+      slot.name[name.size()] = 0;
+      slot.where.store(&where);
+      return &slot;
     }
   }
+  return nullptr;
 }
 
-void removal_on_interrupt::drop() {
-  if (slot_ >= 0) {
-    const interrupts_deferred dropping;
-    removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
-  }
+void unlist::operator()(listed* slot) const {
+  const interrupts_deferred dropping;
+  slot->where.store(nullptr);
 }
 
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
@@ -275,7 +273,7 @@ std::error_code replacement::make() {
     return error;
   }
   if (made != stage::unnamed) {
-    removal_.list(found_.where, hidden_.name());
+    removal_.reset(list_for_removal(found_.where, hidden_.name()));
   }
   stage_ = made;
   return {};
@@ -311,7 +309,7 @@ std::error_code replacement::name_hidden() {
     return error;  // still gone when closed: discard() closes it
   }
   if (stage_ == stage::unnamed) {
-    removal_.list(found_.where, hidden_.name());
+    removal_.reset(list_for_removal(found_.where, hidden_.name()));
   }
   stage_ = stage::named;
   return {};
@@ -341,7 +339,7 @@ std::error_code replacement::place(leftovers& left) {
     return error;
   }
   const auto placed = [&](const hidden_name* backup) {
-    removal_.drop();  // hidden_ no longer the new file's name
+    removal_.reset();  // hidden_ no longer the new file's name
     backup_ = backup;
     stage_ = stage::placed;
     return std::error_code{};
@@ -367,7 +365,7 @@ std::error_code replacement::place(leftovers& left) {
               ? files_.rename(where, spare_.name(), found_.leaf, at_destination::replace)
               : files_.exchange(where, hidden_.name(), found_.leaf, spare_.name(), ignored);
       if (back || earlier_at_spare) {  // the new file gone under it, or left at the name
-        removal_.drop();
+        removal_.reset();
         stage_ = stage::settled;
       }
       if (back) {
@@ -499,7 +497,7 @@ void replacement::discard(leftovers& left) {
   if (error) {  // still listed
     left.add(left_at(failure::step::hidden_left, name_, &hidden_, error));
   } else {
-    removal_.drop();
+    removal_.reset();
   }
   stage_ = stage::settled;
 }

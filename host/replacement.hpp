@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -30,18 +31,11 @@ class hidden_name {
   std::string shown_;
 };
 
-// While a name is listed, an interrupt removes that file (a few at a time).
-class removal_on_interrupt {
- public:
-  removal_on_interrupt() = default;
-  ~removal_on_interrupt() { drop(); }
-  removal_on_interrupt(const removal_on_interrupt&) = delete;
-  removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;
-  void list(const directory& where, const file_name& name);
-  void drop();
-
- private:
-  int slot_ = -1;  // in the list; -1: none
+// A slot in the list of files an interrupt removes (a few at a time), and
+// what frees it.
+struct listed;
+struct unlist {
+  void operator()(listed* slot) const;
 };
 
 // What a name leads to, opened once (file_system::open_target), and the new
@@ -104,7 +98,7 @@ class replacement {
   const hidden_name* backup_ = nullptr;  // placed over an earlier file: hidden_ or spare_
   file_identity made_;                   // placed: by which an undo knows it at the name
   std::error_code twin_;                 // placed: why hidden_ could not be removed, a second name
-  removal_on_interrupt removal_;         // hidden_, while it names the new file
+  std::unique_ptr<listed, unlist> removal_;  // hidden_, while it names the new file
 };
 
 }  // namespace vantaris::host
