@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -488,11 +487,7 @@ void prepare_process() {
   // lower ones are open by then, so open() gives fd itself.
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int held = ::open("/dev/null", O_RDONLY);
-      if (held >= 0 && held != fd) {
-        ::dup2(held, fd);
-        ::close(held);
-      }
+      ::open("/dev/null", O_RDONLY);
     }
   }
   std::signal(SIGPIPE, SIG_IGN);

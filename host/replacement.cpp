@@ -19,15 +19,6 @@ constexpr std::size_t suffix_length = 6;
 // Tries at a free hidden name before giving up (EEXIST).
 constexpr int max_attempts = 100;
 
-// What a step left of the target's, where it is.
-failure left_at(failure::step what, const char* name, const hidden_name* at,
-                std::error_code reason) {
-  return {.failed = what,
-          .name = name,
-          .reason = reason,
-          .path = at != nullptr ? at->shown().c_str() : nullptr};
-}
-
 // Tries step with name, and with other letters while the name is taken.
 template <typename Step>
 std::error_code with_free_name(hidden_name& name, Step step) {
@@ -327,14 +318,19 @@ std::error_code replacement::seal() {
   return files_.close(std::exchange(file_, no_handle));
 }
 
+void replacement::tell(leftovers& left, failure::step what, const hidden_name* at,
+                       std::error_code reason) const {
+  left.add({.failed = what,
+            .name = name_,
+            .reason = reason,
+            .path = at != nullptr ? at->shown().c_str() : nullptr});
+}
+
 std::error_code replacement::place(leftovers& left) {
   if (stage_ == stage::in_place) {
     return {};
   }
   const directory& where = found_.where;
-  const auto told = [&](failure::step what, const hidden_name& at, std::error_code reason) {
-    left.add(left_at(what, name_, &at, reason));
-  };
   if (const std::error_code error = files_.identify(where, hidden_.name(), made_)) {
     return error;
   }
@@ -369,14 +365,14 @@ std::error_code replacement::place(leftovers& left) {
         stage_ = stage::settled;
       }
       if (back) {
-        told(not_put_back(changed), backup, back);
+        tell(left, not_put_back(changed), &backup, back);
       }
       return changed;
     }
     return placed(&backup);
   }
   if (earlier_at_spare) {  // the exchange's own undo failed
-    told(failure::step::not_put_back, spare_, error);
+    tell(left, failure::step::not_put_back, &spare_, error);
     return error;
   }
   if (!unsupported(error)) {
@@ -393,7 +389,7 @@ std::error_code replacement::place(leftovers& left) {
     if (error) {
       // The earlier file never left its name: its second one goes.
       if (const std::error_code kept = files_.remove(where, spare_.name())) {
-        told(failure::step::hidden_left, spare_, kept);
+        tell(left, failure::step::hidden_left, &spare_, kept);
       }
       return error;
     }
@@ -416,9 +412,9 @@ std::error_code replacement::place(leftovers& left) {
     // Back only to a free name: what another program put there meanwhile stays.
     if (const std::error_code back =
             rename_noreplace(files_, where, spare_.name(), found_.leaf, doubled)) {
-      told(not_put_back(changed), spare_, taken_meanwhile(back));
+      tell(left, not_put_back(changed), &spare_, taken_meanwhile(back));
     } else if (doubled) {
-      told(failure::step::hidden_left, spare_, doubled);
+      tell(left, failure::step::hidden_left, &spare_, doubled);
     }
     return error;
   }
@@ -431,7 +427,7 @@ void replacement::undo(leftovers& left) {
   }
   stage_ = stage::settled;
   if (twin_) {  // no longer a second name of a file in place
-    left.add(left_at(failure::step::hidden_left, name_, &hidden_, twin_));
+    tell(left, failure::step::hidden_left, &hidden_, twin_);
   }
   // Only the new file is undone: what another program put at the name
   // meanwhile stays, and is not the run's to remove.
@@ -440,7 +436,7 @@ void replacement::undo(leftovers& left) {
     const std::error_code error = mine ? mine : files_.remove(found_.where, found_.leaf);
     if (error && error != file_errc::replaced_meanwhile &&
         !is(error, std::errc::no_such_file_or_directory)) {
-      left.add(left_at(failure::step::new_left, name_, nullptr, error));
+      tell(left, failure::step::new_left, nullptr, error);
     }
     return;
   }
@@ -454,9 +450,9 @@ void replacement::undo(leftovers& left) {
     error = rename_noreplace(files_, found_.where, backup_->name(), found_.leaf, doubled);
   }
   if (error) {
-    left.add(left_at(failure::step::not_put_back, name_, backup_, taken_meanwhile(error)));
+    tell(left, failure::step::not_put_back, backup_, taken_meanwhile(error));
   } else if (doubled) {  // back, and still under its hidden name too
-    left.add(left_at(failure::step::hidden_left, name_, backup_, doubled));
+    tell(left, failure::step::hidden_left, backup_, doubled);
   }
 }
 
@@ -466,13 +462,13 @@ void replacement::commit(leftovers& left) {
   }
   stage_ = stage::settled;
   if (twin_) {
-    left.add(left_at(failure::step::twin_left, name_, &hidden_, twin_));
+    tell(left, failure::step::twin_left, &hidden_, twin_);
   }
   if (backup_ == nullptr) {
     return;
   }
   if (const std::error_code error = files_.remove(found_.where, backup_->name())) {
-    left.add(left_at(failure::step::backup_left, name_, backup_, error));
+    tell(left, failure::step::backup_left, backup_, error);
   }
 }
 
@@ -495,7 +491,7 @@ void replacement::discard(leftovers& left) {
                                     ? std::error_code{}  // gone with the close
                                     : files_.remove(found_.where, hidden_.name());
   if (error) {  // still listed
-    left.add(left_at(failure::step::hidden_left, name_, &hidden_, error));
+    tell(left, failure::step::hidden_left, &hidden_, error);
   } else {
     removal_.reset();
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +87,10 @@ class replacement {
   void discard(leftovers& left);
 
  private:
+  // Tells in left what a step left of it, and where (at).
+  void tell(leftovers& left, failure::step what, const hidden_name* at,
+            std::error_code reason) const;
+
   file_system& files_;
   const char* name_;
   found_target found_;
