@@ -158,11 +158,7 @@ hidden_name::hidden_name(const directory& where, const file_name& leaf) {
   while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
     --kept;
   }
-  name_.reserve(kept + 2 + suffix_length);
-  name_ += '.';
-  name_.append(leaf, 0, kept);
-  name_ += '.';
-  name_.append(suffix_length, 'X');
+  name_.append(1, '.').append(leaf, 0, kept).append(1, '.').append(suffix_length, 'X');
   shown_ = shown_path(where.name / name_);
   reroll();
 }
