@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -14,22 +13,10 @@ inline std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 inline bool is(std::error_code error, std::errc e) { return error == error_of(e); }
 
 // Whether an error says that the host or the file system lacks an operation
-// (EINVAL, ENOSYS, EOPNOTSUPP and their kin), rather than that it failed.
+// (EINVAL, ENOSYS, EOPNOTSUPP or ENOTSUP), rather than that it failed.
 inline bool unsupported(std::error_code error) {
-  if (error.category() != std::generic_category()) {
-    return false;
-  }
-  switch (error.value()) {
-    case EINVAL:
-    case ENOSYS:
-    case EOPNOTSUPP:
-#if ENOTSUP != EOPNOTSUPP
-    case ENOTSUP:
-#endif
-      return true;
-    default:
-      return false;
-  }
+  return is(error, std::errc::invalid_argument) || is(error, std::errc::function_not_supported) ||
+         is(error, std::errc::operation_not_supported) || is(error, std::errc::not_supported);
 }
 
 // Reasons of the file primitives' own, beside the system's.
