@@ -9,16 +9,16 @@
 namespace vantaris {
 
 bool canon_file::open() {
-  const std::error_code error = host::target::open(files_, name_, target_);
+  const std::error_code error = host::replacement::open(files_, name_, file_);
   return !error || fail(error);
 }
 
 bool canon_file::same_file_as(const canon_file& other) const {
-  return target_ && other.target_ && target_->same_file_as(*other.target_);
+  return file_ && other.file_ && file_->same_file_as(*other.file_);
 }
 
 bool canon_file::create() {
-  if (const std::error_code error = host::new_file::make(*target_, new_)) {
+  if (const std::error_code error = file_->make()) {
     return fail(error);
   }
   // malloc, not new: even a nothrow new throws (and catches) inside, and
@@ -57,7 +57,7 @@ bool canon_file::flush(bool durable) {
     used_ = 0;
   }
   if (!error_ && durable) {
-    if (const std::error_code error = new_->sync()) {
+    if (const std::error_code error = file_->sync()) {
       fail(error);
     }
   }
@@ -65,38 +65,38 @@ bool canon_file::flush(bool durable) {
 }
 
 bool canon_file::name_hidden() {
-  const std::error_code error = new_->name_hidden();
+  const std::error_code error = file_->name_hidden();
   return !error || fail(error);
 }
 
 bool canon_file::seal() {
-  const std::error_code error = new_->seal();
+  const std::error_code error = file_->seal();
   return !error || fail(error);
 }
 
 bool canon_file::place(host::leftovers& left) {
-  const std::error_code error = new_->place(left);
+  const std::error_code error = file_->place(left);
   return !error || fail(error);
 }
 
 bool canon_file::now_same_file_as(const canon_file& other) const {
-  return target_->now_same_file_as(*other.target_);
+  return file_->now_same_file_as(*other.file_);
 }
 
-void canon_file::undo(host::leftovers& left) { new_->undo(left); }
+void canon_file::undo(host::leftovers& left) { file_->undo(left); }
 
-void canon_file::commit(host::leftovers& left) { new_->commit(left); }
+void canon_file::commit(host::leftovers& left) { file_->commit(left); }
 
-void canon_file::sync_directory() { new_->sync_directory(); }
+void canon_file::sync_directory() { file_->sync_directory(); }
 
 void canon_file::discard(host::leftovers& left) {
-  if (new_) {
-    new_->discard(left);
+  if (file_) {
+    file_->discard(left);
   }
 }
 
 bool canon_file::write_out(const char* data, std::size_t size) {
-  const std::error_code error = new_->write(data, size);
+  const std::error_code error = file_->write(data, size);
   return !error || fail(error);
 }
 

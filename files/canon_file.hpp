@@ -13,12 +13,12 @@
 
 namespace vantaris {
 
-// One canon file on disk, written through a buffer: its target and its new
-// file (host/replacement.hpp). An earlier regular file is replaced only by a complete new one, a
-// device or FIFO is written in place, a directory is refused. Written in
-// binary, so that the CR LF of the lines reaches the file unchanged on every
-// host. The first failure is kept and reported, so that a lost canon is
-// never taken for a finished one.
+// One canon file on disk, written through a buffer: its name opened and its
+// new file (host/replacement.hpp). An earlier regular file is replaced only
+// by a complete new one, a device or FIFO is written in place, a directory
+// is refused. Written in binary, so that the CR LF of the lines reaches the
+// file unchanged on every host. The first failure is kept and reported, so
+// that a lost canon is never taken for a finished one.
 class canon_file final : public canon_sink {
  public:
   canon_file(host::file_system& files, const char* name) : files_(files), name_(name) {}
@@ -27,7 +27,7 @@ class canon_file final : public canon_sink {
   bool open();
   bool same_file_as(const canon_file& other) const;
   // Whether an earlier regular file is at stake.
-  bool replaces_earlier() const { return target_ && target_->replaces_earlier(); }
+  bool replaces_earlier() const { return file_ && file_->replaces_earlier(); }
 
   // Makes the new file and its buffer.
   bool create();
@@ -69,8 +69,7 @@ class canon_file final : public canon_sink {
 
   host::file_system& files_;
   const char* name_;
-  std::optional<host::target> target_;
-  std::optional<host::new_file> new_;  // of target_
+  std::optional<host::replacement> file_;
   struct release {
     void operator()(char* buffer) const { std::free(buffer); }
   };

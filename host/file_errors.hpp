@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <system_error>
 
 // The reasons the file primitives give beside the system's, and how the
@@ -12,8 +13,11 @@ inline std::error_code error_of(std::errc e) { return std::make_error_code(e); }
 inline bool is(std::error_code error, std::errc e) { return error == error_of(e); }
 
 // Whether an error says that the host or the file system lacks an operation
-// (EINVAL, ENOSYS, EOPNOTSUPP and their kin), rather than that it failed.
-bool unsupported(std::error_code error);
+// (EINVAL, ENOSYS, EOPNOTSUPP or ENOTSUP), rather than that it failed.
+inline bool unsupported(std::error_code error) {
+  return is(error, std::errc::invalid_argument) || is(error, std::errc::function_not_supported) ||
+         is(error, std::errc::operation_not_supported) || is(error, std::errc::not_supported);
+}
 
 // Reasons of the file primitives' own, beside the system's.
 enum class file_errc : std::uint8_t {
@@ -22,12 +26,35 @@ enum class file_errc : std::uint8_t {
   block_device,            // a block device is never written over
   foreign_link,            // another user's link in a sticky world-writable directory
 };
-const std::error_category& file_category();
+
+// The text of a file_errc, without allocating.
+inline const char* file_error_text(int value) {
+  switch (static_cast<file_errc>(value)) {
+    case file_errc::replaced_meanwhile:
+      return "Another file took its place during the run";
+    case file_errc::removed_meanwhile:
+      return "It was removed during the run";
+    case file_errc::block_device:
+      return "Is a block device";
+    case file_errc::foreign_link:
+      return "Another user's link in a shared directory";
+  }
+  return "Unknown error";
+}
+
+inline const std::error_category& file_category() {
+  class category final : public std::error_category {
+   public:
+    const char* name() const noexcept override { return "vantaris file"; }
+    std::string message(int value) const override { return file_error_text(value); }
+  };
+  static const category shared;
+  return shared;
+}
+
 inline std::error_code make_error_code(file_errc e) {
   return {static_cast<int>(e), file_category()};
 }
-// The text of a file_errc, without allocating.
-const char* file_error_text(int value);
 
 }  // namespace vantaris::host
 

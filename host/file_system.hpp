@@ -63,11 +63,17 @@ struct found_target {
   std::int64_t modified = 0;  // in the host's units
 };
 
-// How make_file made a new file.
-enum class made_as : std::uint8_t {
-  named,       // at its hidden name
+// Where a new file stands: make_file makes it unnamed, until_kept or named;
+// the replacement (replacement.hpp) takes it through the rest.
+enum class file_stage : std::uint8_t {
+  opened,      // none made yet
+  in_place,    // a device or FIFO, written through the target's handle
+  unnamed,     // without a name (Linux's O_TMPFILE): gone when closed until name_file names it
   until_kept,  // at its hidden name, gone when closed or the process killed until name_file
-  unnamed,     // without a name (Linux's O_TMPFILE), gone likewise until name_file names it
+  named,       // open at its hidden name
+  sealed,      // closed at its hidden name
+  placed,      // at the target's name, the earlier file at a hidden one
+  settled,     // committed, undone or removed
 };
 
 // How rename treats a file at the new name.
@@ -90,9 +96,11 @@ class file_system {
   // the earlier file's access it may give; for a FIFO without a reader, its
   // writer (waiting for one), checked to be the FIFO opened.
   virtual std::error_code make_file(const found_target& target, const file_name& hidden,
-                                    native_handle& file, made_as& made) = 0;
+                                    native_handle& file, file_stage& made) = 0;
 
-  virtual std::error_code write(native_handle file, const char* data, std::size_t size) = 0;
+  // Writes some of data, written saying how much: none only where it fails.
+  virtual std::error_code write(native_handle file, const char* data, std::size_t size,
+                                std::size_t& written) = 0;
 
   // Flushes a file, or a directory's names, to the disk.
   virtual std::error_code sync(native_handle file) = 0;

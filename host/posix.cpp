@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -305,7 +304,7 @@ class posix_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, made_as& how) override;
+                            native_handle& file, file_stage& how) override;
   std::error_code sync(native_handle file) override { return checked(::fsync(file)); }
   std::error_code close(native_handle file) override {
     // After EINTR the descriptor is gone all the same (Linux, and POSIX 2024).
@@ -318,15 +317,14 @@ class posix_file_system final : public file_system {
   std::error_code remove(const directory& where, const file_name& name) override {
     return checked(::unlinkat(where.handle, name.c_str(), 0));
   }
-  std::error_code write(native_handle file, const char* data, std::size_t size) override {
-    for (ssize_t n = 0; size > 0; data += n, size -= static_cast<std::size_t>(n)) {
+  std::error_code write(native_handle file, const char* data, std::size_t size,
+                        std::size_t& written) override {
+    ssize_t n = 0;
+    do {
       n = ::write(file, data, size);
-      if (n < 0 && errno != EINTR) {
-        return last_error();
-      }
-      n = std::max<ssize_t>(n, 0);  // none after EINTR
-    }
-    return {};
+    } while (n < 0 && errno == EINTR);
+    written = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return n < 0 ? last_error() : std::error_code{};
   }
   std::error_code name_file([[maybe_unused]] native_handle file,
                             [[maybe_unused]] const directory& where,
@@ -420,10 +418,10 @@ std::error_code posix_file_system::open_target(const char* name, found_target& f
 }
 
 std::error_code posix_file_system::make_file(const found_target& target, const file_name& hidden,
-                                             native_handle& file, made_as& how) {
+                                             native_handle& file, file_stage& how) {
   const int directory = target.where.handle;
   if (target.kind == target_kind::fifo) {
-    how = made_as::named;
+    how = file_stage::named;
     file = ::openat(directory, target.leaf.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     struct stat status {};
     if (file >= 0 && (::fstat(file, &status) != 0 || identity_of(status) != target.identity)) {
@@ -444,7 +442,7 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
     ::close(std::exchange(fd, -1));
   }
 #endif
-  how = fd >= 0 ? made_as::unnamed : made_as::named;
+  how = fd >= 0 ? file_stage::unnamed : file_stage::named;
   if (fd < 0) {
     fd = ::openat(directory, hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                   0666);
@@ -455,7 +453,7 @@ std::error_code posix_file_system::make_file(const found_target& target, const f
   if (target.kind == target_kind::regular) {
     if (const std::error_code error = keep_access(target.file, fd)) {
       ::close(fd);
-      if (how == made_as::named) {
+      if (how == file_stage::named) {
         ::unlinkat(directory, hidden.c_str(), 0);
       }
       return error;
@@ -489,11 +487,7 @@ void prepare_process() {
   // lower ones are open by then, so open() gives fd itself.
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      const int held = ::open("/dev/null", O_RDONLY);
-      if (held >= 0 && held != fd) {
-        ::dup2(held, fd);
-        ::close(held);
-      }
+      ::open("/dev/null", O_RDONLY);
     }
   }
   std::signal(SIGPIPE, SIG_IGN);

@@ -15,7 +15,7 @@ namespace vantaris::host {
 // start is held on the null device, so that no canon file is given it.
 // SIGPIPE and SIGXFSZ are ignored (the write fails, and is reported). Every
 // other ending signal not ignored at start, and on Windows every ending
-// console event, first removes the files of removal_on_interrupt.
+// console event, first removes the hidden files the replacement lists.
 void prepare_process();
 
 // remove_new_files: removes them as an interrupt does, for a process that

@@ -14,29 +14,10 @@ namespace {
 // The longest name a directory takes: NAME_MAX; 255 UTF-16 units on Windows.
 constexpr std::size_t longest_name = 255;
 
-// The hidden files an interrupted run removes. A slot's name is filled, then
-// published by its directory, with interrupts deferred; the handler reads
-// only published ones.
-struct listed {
-  std::atomic<const directory*> where{nullptr};  // null: free
-  std::array<file_name::value_type, longest_name + 1> name{};
-};
-std::array<listed, 6> removals{};
-static_assert(std::atomic<const directory*>::is_always_lock_free);
-
 constexpr std::size_t suffix_length = 6;
 
 // Tries at a free hidden name before giving up (EEXIST).
 constexpr int max_attempts = 100;
-
-// What a step left of the target's, where it is.
-failure left_at(failure::step what, const target& of, const hidden_name* at,
-                std::error_code reason) {
-  return {.failed = what,
-          .name = of.name(),
-          .reason = reason,
-          .path = at != nullptr ? at->shown().c_str() : nullptr};
-}
 
 // Tries step with name, and with other letters while the name is taken.
 template <typename Step>
@@ -54,8 +35,7 @@ bool equal_but_case(const file_name& a, const file_name& b) {
   const auto lower = [](file_name::value_type c) {
     return c >= 'A' && c <= 'Z' ? static_cast<file_name::value_type>(c - 'A' + 'a') : c;
   };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](auto x, auto y) { return lower(x) == lower(y); });
+  return std::ranges::equal(a, b, {}, lower, lower);
 }
 
 bool links_refused(std::error_code error) {
@@ -127,6 +107,16 @@ std::error_code rename_noreplace(file_system& files, const directory& where, con
 
 }  // namespace
 
+// The hidden files an interrupted run removes. A slot's name is filled, then
+// published by its directory, with interrupts deferred; the handler reads
+// only published ones.
+struct listed {
+  std::atomic<const directory*> where{nullptr};  // null: free
+  std::array<file_name::value_type, longest_name + 1> name{};
+};
+static std::array<listed, 6> removals{};
+static_assert(std::atomic<const directory*>::is_always_lock_free);
+
 void remove_new_files() {
   for (const listed& entry : removals) {
     if (const directory* where = entry.where.load()) {
@@ -135,27 +125,26 @@ void remove_new_files() {
   }
 }
 
-void removal_on_interrupt::list(const directory& where, const file_name& name) {
+// A slot filled with name in where; none where every one is taken.
+static listed* list_for_removal(const directory& where, const file_name& name) {
   if (name.size() > longest_name) {
-    return;
+    return nullptr;
   }
   const interrupts_deferred listing;
-  for (std::size_t i = 0; i < removals.size(); ++i) {
-    if (removals[i].where.load() == nullptr) {
-      std::copy(name.begin(), name.end(), removals[i].name.begin());
-      removals[i].name[name.size()] = 0;
-      removals[i].where.store(&where);
-      slot_ = static_cast<int>(i);
-      return;
+  for (listed& slot : removals) {
+    if (slot.where.load() == nullptr) {
+      std::copy(name.begin(), name.end(), slot.name.begin());
+      slot.name[name.size()] = 0;
+      slot.where.store(&where);
+      return &slot;
     }
   }
+  return nullptr;
 }
 
-void removal_on_interrupt::drop() {
-  if (slot_ >= 0) {
-    const interrupts_deferred dropping;
-    removals[static_cast<std::size_t>(std::exchange(slot_, -1))].where.store(nullptr);
-  }
+void unlist::operator()(listed* slot) const {
+  const interrupts_deferred dropping;
+  slot->where.store(nullptr);
 }
 
 hidden_name::hidden_name(const directory& where, const file_name& leaf) {
@@ -169,11 +158,7 @@ hidden_name::hidden_name(const directory& where, const file_name& leaf) {
   while (kept > 0 && kept < leaf.size() && continues(leaf[kept])) {
     --kept;
   }
-  name_.reserve(kept + 2 + suffix_length);
-  name_ += '.';
-  name_.append(leaf, 0, kept);
-  name_ += '.';
-  name_.append(suffix_length, 'X');
+  name_.append(1, '.').append(leaf, 0, kept).append(1, '.').append(suffix_length, 'X');
   shown_ = shown_path(where.name / name_);
   reroll();
 }
@@ -200,7 +185,8 @@ void hidden_name::reroll() {
   }
 }
 
-std::error_code target::open(file_system& files, const char* name, std::optional<target>& opened) {
+std::error_code replacement::open(file_system& files, const char* name,
+                                  std::optional<replacement>& opened) {
   found_target found;
   if (const std::error_code error = files.open_target(name, found)) {
     return error;
@@ -209,19 +195,24 @@ std::error_code target::open(file_system& files, const char* name, std::optional
   return {};
 }
 
-target::target(file_system& files, const char* name, found_target&& found)
+replacement::replacement(file_system& files, const char* name, found_target&& found)
     : files_(files), name_(name), found_(std::move(found)) {}
 
-target::~target() {
-  if (found_.file != no_handle) {
-    files_.close(found_.file);
+replacement::~replacement() {
+  leftovers ignored;  // only after a failure already reported, or an exception
+  if (stage_ == stage::placed) {
+    undo(ignored);
+  } else {
+    discard(ignored);
   }
-  if (found_.where.handle != no_handle) {
-    files_.close(found_.where.handle);
+  for (const native_handle handle : {found_.file, found_.where.handle}) {
+    if (handle != no_handle) {
+      files_.close(handle);
+    }
   }
 }
 
-bool target::same_file_as(const target& other) const {
+bool replacement::same_file_as(const replacement& other) const {
   const found_target& theirs = other.found_;
   if (found_.kind == target_kind::regular && theirs.kind == target_kind::regular &&
       found_.where.identity == theirs.where.identity && equal_but_case(found_.leaf, theirs.leaf) &&
@@ -237,7 +228,7 @@ bool target::same_file_as(const target& other) const {
                                            : found_.kind != target_kind::character_device;
 }
 
-bool target::now_same_file_as(const target& other) const {
+bool replacement::now_same_file_as(const replacement& other) const {
   if (found_.kind != target_kind::fresh || other.found_.where.handle == no_handle) {
     return false;  // a file that was there then is told apart by its identity
   }
@@ -247,153 +238,137 @@ bool target::now_same_file_as(const target& other) const {
          !other.files_.identify(other.found_.where, other.found_.leaf, theirs) && mine == theirs;
 }
 
-std::error_code new_file::make(target& where, std::optional<new_file>& made) {
-  file_system& files = where.files_;
-  found_target& found = where.found_;
-  made_as how = made_as::named;
-  if (found.kind == target_kind::character_device || found.kind == target_kind::fifo) {
+std::error_code replacement::make() {
+  if (found_.kind == target_kind::character_device || found_.kind == target_kind::fifo) {
     // A FIFO's writer, opened now that the two names are known to be two files.
-    if (found.file == no_handle) {
-      if (const std::error_code error = files.make_file(found, {}, found.file, how)) {
+    stage ignored = stage::named;
+    if (found_.file == no_handle) {
+      if (const std::error_code error = files_.make_file(found_, {}, found_.file, ignored)) {
         return error;
       }
     }
-    made.emplace(where, stage::in_place, found.file, hidden_name{});
+    file_ = found_.file;
+    stage_ = stage::in_place;
     return {};
   }
-  hidden_name hidden(found.where, found.leaf);
-  native_handle file = no_handle;
+  hidden_ = hidden_name(found_.where, found_.leaf);
+  stage made = stage::named;
   // Made and listed at once, so that no interrupt leaves a hidden one behind.
   const interrupts_deferred whole;
   if (const std::error_code error = with_free_name(
-          hidden, [&] { return files.make_file(found, hidden.name(), file, how); })) {
+          hidden_, [&] { return files_.make_file(found_, hidden_.name(), file_, made); })) {
     return error;
   }
-  made.emplace(where,
-               how == made_as::unnamed      ? stage::unnamed
-               : how == made_as::until_kept ? stage::until_kept
-                                            : stage::named,
-               file, std::move(hidden));
+  if (made != stage::unnamed) {
+    removal_.reset(list_for_removal(found_.where, hidden_.name()));
+  }
+  stage_ = made;
   return {};
 }
 
-new_file::new_file(target& where, stage at, native_handle file, hidden_name&& hidden)
-    : target_(where), stage_(at), file_(file), hidden_(std::move(hidden)) {
-  if (at == stage::until_kept || at == stage::named) {
-    removal_.list(where.found_.where, hidden_.name());
+std::error_code replacement::write(const char* data, std::size_t size) {
+  for (std::size_t written = 0; size > 0; data += written, size -= written) {
+    const std::error_code error = files_.write(file_, data, size, written);
+    if (error || written == 0) {
+      return error ? error : error_of(std::errc::io_error);
+    }
   }
+  return {};
 }
 
-new_file::~new_file() {
-  leftovers ignored;  // only after a failure already reported, or an exception
-  if (stage_ == stage::placed) {
-    undo(ignored);
-  } else {
-    discard(ignored);
-  }
-}
-
-std::error_code new_file::write(const char* data, std::size_t size) {
-  return target_.files_.write(file_, data, size);
-}
-
-std::error_code new_file::sync() {
+std::error_code replacement::sync() {
   if (stage_ == stage::in_place) {
     return {};
   }
-  const std::error_code error = target_.files_.sync(file_);
+  const std::error_code error = files_.sync(file_);
   return unsupported(error) ? std::error_code{} : error;
 }
 
-std::error_code new_file::name_hidden() {
+std::error_code replacement::name_hidden() {
   if (stage_ != stage::unnamed && stage_ != stage::until_kept) {
     return {};
   }
   const interrupts_deferred whole;
-  const auto keep = [&] {
-    return target_.files_.name_file(file_, target_.found_.where, hidden_.name());
-  };
+  const auto keep = [&] { return files_.name_file(file_, found_.where, hidden_.name()); };
   // The name it was made for first; a file at its name keeps that one.
   if (const std::error_code error =
           stage_ == stage::unnamed ? with_free_name(hidden_, keep) : keep()) {
     return error;  // still gone when closed: discard() closes it
   }
   if (stage_ == stage::unnamed) {
-    removal_.list(target_.found_.where, hidden_.name());
+    removal_.reset(list_for_removal(found_.where, hidden_.name()));
   }
   stage_ = stage::named;
   return {};
 }
 
-std::error_code new_file::seal() {
+std::error_code replacement::seal() {
   if (stage_ == stage::in_place) {
     return {};
   }
   if (const std::error_code error = name_hidden()) {
     return error;
   }
-  spare_ = hidden_name(target_.found_.where, target_.found_.leaf);
+  spare_ = hidden_name(found_.where, found_.leaf);
   stage_ = stage::sealed;  // closed, whether or not that fails: discard() removes it
-  return target_.files_.close(std::exchange(file_, no_handle));
+  return files_.close(std::exchange(file_, no_handle));
 }
 
-std::error_code new_file::place(leftovers& left) {
+void replacement::tell(leftovers& left, failure::step what, const hidden_name* at,
+                       std::error_code reason) const {
+  left.add({.failed = what,
+            .name = name_,
+            .reason = reason,
+            .path = at != nullptr ? at->shown().c_str() : nullptr});
+}
+
+std::error_code replacement::place(leftovers& left) {
   if (stage_ == stage::in_place) {
     return {};
   }
-  file_system& files = target_.files_;
-  const found_target& found = target_.found_;
-  const directory& where = found.where;
-  const auto told = [&](failure::step what, const hidden_name& at, std::error_code reason) {
-    left.add(left_at(what, target_, &at, reason));
-  };
-  if (const std::error_code error = files.identify(where, hidden_.name(), made_)) {
+  const directory& where = found_.where;
+  if (const std::error_code error = files_.identify(where, hidden_.name(), made_)) {
     return error;
   }
-  std::error_code twin;
   const auto placed = [&](const hidden_name* backup) {
-    removal_.drop();  // hidden_ no longer the new file's name
-    twin_ = twin;
+    removal_.reset();  // hidden_ no longer the new file's name
     backup_ = backup;
     stage_ = stage::placed;
     return std::error_code{};
   };
-  // The new file gone under what went back, or left at the name: nothing to remove.
-  const auto gone = [&] {
-    removal_.drop();
-    stage_ = stage::settled;
-  };
 
-  if (found.kind == target_kind::fresh) {  // nothing made there meanwhile is replaced
-    const std::error_code error = rename_noreplace(files, where, hidden_.name(), found.leaf, twin);
+  if (found_.kind == target_kind::fresh) {  // nothing made there meanwhile is replaced
+    const std::error_code error =
+        rename_noreplace(files_, where, hidden_.name(), found_.leaf, twin_);
     return error ? error : placed(nullptr);
   }
 
   // 1. One exchange of the two names, where the host has it.
   bool earlier_at_spare = false;
   std::error_code error =
-      files.exchange(where, hidden_.name(), found.leaf, spare_.name(), earlier_at_spare);
+      files_.exchange(where, hidden_.name(), found_.leaf, spare_.name(), earlier_at_spare);
   if (!error) {
     const hidden_name& backup = earlier_at_spare ? spare_ : hidden_;
-    if (const std::error_code changed = expect(files, where, backup.name(), found.identity)) {
+    if (const std::error_code changed = expect(files_, where, backup.name(), found_.identity)) {
       // Something else took the earlier file's place meanwhile: it goes back.
       bool ignored = false;
       const std::error_code back =
           earlier_at_spare
-              ? files.rename(where, spare_.name(), found.leaf, at_destination::replace)
-              : files.exchange(where, hidden_.name(), found.leaf, spare_.name(), ignored);
-      if (back || earlier_at_spare) {
-        gone();
+              ? files_.rename(where, spare_.name(), found_.leaf, at_destination::replace)
+              : files_.exchange(where, hidden_.name(), found_.leaf, spare_.name(), ignored);
+      if (back || earlier_at_spare) {  // the new file gone under it, or left at the name
+        removal_.reset();
+        stage_ = stage::settled;
       }
       if (back) {
-        told(not_put_back(changed), backup, back);
+        tell(left, not_put_back(changed), &backup, back);
       }
       return changed;
     }
     return placed(&backup);
   }
   if (earlier_at_spare) {  // the exchange's own undo failed
-    told(failure::step::not_put_back, spare_, error);
+    tell(left, failure::step::not_put_back, &spare_, error);
     return error;
   }
   if (!unsupported(error)) {
@@ -401,16 +376,16 @@ std::error_code new_file::place(leftovers& left) {
   }
 
   // 2. A second name for the earlier file, then the new one over the first.
-  error = with_free_name(spare_, [&] { return files.link(where, found.leaf, spare_.name()); });
+  error = with_free_name(spare_, [&] { return files_.link(where, found_.leaf, spare_.name()); });
   if (!error) {
-    error = expect(files, where, spare_.name(), found.identity);
+    error = expect(files_, where, spare_.name(), found_.identity);
     if (!error) {
-      error = files.rename(where, hidden_.name(), found.leaf, at_destination::replace);
+      error = files_.rename(where, hidden_.name(), found_.leaf, at_destination::replace);
     }
     if (error) {
       // The earlier file never left its name: its second one goes.
-      if (const std::error_code kept = files.remove(where, spare_.name())) {
-        told(failure::step::hidden_left, spare_, kept);
+      if (const std::error_code kept = files_.remove(where, spare_.name())) {
+        tell(left, failure::step::hidden_left, &spare_, kept);
       }
       return error;
     }
@@ -423,43 +398,41 @@ std::error_code new_file::place(leftovers& left) {
   // 3. The earlier file renamed aside, then the new one into the free name.
   std::error_code doubled;  // links are refused here: never set
   error = with_free_name(
-      spare_, [&] { return rename_noreplace(files, where, found.leaf, spare_.name(), doubled); });
+      spare_, [&] { return rename_noreplace(files_, where, found_.leaf, spare_.name(), doubled); });
   if (error) {
     return moving_earlier(error);
   }
-  const std::error_code changed = expect(files, where, spare_.name(), found.identity);
-  error = changed ? changed : rename_noreplace(files, where, hidden_.name(), found.leaf, twin);
+  const std::error_code changed = expect(files_, where, spare_.name(), found_.identity);
+  error = changed ? changed : rename_noreplace(files_, where, hidden_.name(), found_.leaf, twin_);
   if (error) {
     // Back only to a free name: what another program put there meanwhile stays.
     if (const std::error_code back =
-            rename_noreplace(files, where, spare_.name(), found.leaf, doubled)) {
-      told(not_put_back(changed), spare_, taken_meanwhile(back));
+            rename_noreplace(files_, where, spare_.name(), found_.leaf, doubled)) {
+      tell(left, not_put_back(changed), &spare_, taken_meanwhile(back));
     } else if (doubled) {
-      told(failure::step::hidden_left, spare_, doubled);
+      tell(left, failure::step::hidden_left, &spare_, doubled);
     }
     return error;
   }
   return placed(&spare_);
 }
 
-void new_file::undo(leftovers& left) {
+void replacement::undo(leftovers& left) {
   if (stage_ != stage::placed) {
     return;
   }
   stage_ = stage::settled;
   if (twin_) {  // no longer a second name of a file in place
-    left.add(left_at(failure::step::hidden_left, target_, &hidden_, twin_));
+    tell(left, failure::step::hidden_left, &hidden_, twin_);
   }
   // Only the new file is undone: what another program put at the name
   // meanwhile stays, and is not the run's to remove.
-  file_system& files = target_.files_;
-  const found_target& found = target_.found_;
-  const std::error_code mine = expect(files, found.where, found.leaf, made_);
+  const std::error_code mine = expect(files_, found_.where, found_.leaf, made_);
   if (backup_ == nullptr) {  // there was none
-    const std::error_code error = mine ? mine : files.remove(found.where, found.leaf);
+    const std::error_code error = mine ? mine : files_.remove(found_.where, found_.leaf);
     if (error && error != file_errc::replaced_meanwhile &&
         !is(error, std::errc::no_such_file_or_directory)) {
-      left.add(left_at(failure::step::new_left, target_, nullptr, error));
+      tell(left, failure::step::new_left, nullptr, error);
     }
     return;
   }
@@ -467,55 +440,56 @@ void new_file::undo(leftovers& left) {
   std::error_code doubled;
   std::error_code error = mine;  // what is there unknown: left as it is
   if (!mine) {
-    error = files.rename(found.where, backup_->name(), found.leaf, at_destination::replace);
+    error = files_.rename(found_.where, backup_->name(), found_.leaf, at_destination::replace);
   } else if (mine == file_errc::replaced_meanwhile ||
              is(mine, std::errc::no_such_file_or_directory)) {
-    error = rename_noreplace(files, found.where, backup_->name(), found.leaf, doubled);
+    error = rename_noreplace(files_, found_.where, backup_->name(), found_.leaf, doubled);
   }
   if (error) {
-    left.add(left_at(failure::step::not_put_back, target_, backup_, taken_meanwhile(error)));
+    tell(left, failure::step::not_put_back, backup_, taken_meanwhile(error));
   } else if (doubled) {  // back, and still under its hidden name too
-    left.add(left_at(failure::step::hidden_left, target_, backup_, doubled));
+    tell(left, failure::step::hidden_left, backup_, doubled);
   }
 }
 
-void new_file::commit(leftovers& left) {
+void replacement::commit(leftovers& left) {
   if (stage_ != stage::placed) {
     return;
   }
   stage_ = stage::settled;
   if (twin_) {
-    left.add(left_at(failure::step::twin_left, target_, &hidden_, twin_));
+    tell(left, failure::step::twin_left, &hidden_, twin_);
   }
   if (backup_ == nullptr) {
     return;
   }
-  if (const std::error_code error = target_.files_.remove(target_.found_.where, backup_->name())) {
-    left.add(left_at(failure::step::backup_left, target_, backup_, error));
+  if (const std::error_code error = files_.remove(found_.where, backup_->name())) {
+    tell(left, failure::step::backup_left, backup_, error);
   }
 }
 
-void new_file::sync_directory() {
-  if (const directory& where = target_.found_.where; where.handle != no_handle) {
-    target_.files_.sync(where.handle);
+void replacement::sync_directory() {
+  if (const directory& where = found_.where; where.handle != no_handle) {
+    files_.sync(where.handle);
   }
 }
 
-void new_file::discard(leftovers& left) {
-  if (stage_ == stage::in_place || stage_ == stage::placed || stage_ == stage::settled) {
+void replacement::discard(leftovers& left) {
+  if (stage_ == stage::opened || stage_ == stage::in_place || stage_ == stage::placed ||
+      stage_ == stage::settled) {
     return;
   }
   const interrupts_deferred whole;
   if (stage_ != stage::sealed) {
-    target_.files_.close(std::exchange(file_, no_handle));
+    files_.close(std::exchange(file_, no_handle));
   }
   const std::error_code error = stage_ == stage::unnamed || stage_ == stage::until_kept
                                     ? std::error_code{}  // gone with the close
-                                    : target_.files_.remove(target_.found_.where, hidden_.name());
+                                    : files_.remove(found_.where, hidden_.name());
   if (error) {  // still listed
-    left.add(left_at(failure::step::hidden_left, target_, &hidden_, error));
+    tell(left, failure::step::hidden_left, &hidden_, error);
   } else {
-    removal_.drop();
+    removal_.reset();
   }
   stage_ = stage::settled;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -10,9 +10,9 @@
 #include "host/file_system.hpp"
 #include "host/process.hpp"
 
-// Replacing a file whole: a target (the name opened) and its new_file, whose
-// stage says where the new file is. Placing tries one exchange, else a hard
-// link, else a rename aside, each undoing its own half-step when it fails.
+// Replacing a file whole: the name opened once, then its new file, whose
+// stage says where that is. Placing tries one exchange, else a hard link,
+// else a rename aside, each undoing its own half-step when it fails.
 namespace vantaris::host {
 
 // ".<leaf>.XXXXXX" beside a file, and as reached from the current directory
@@ -30,31 +30,27 @@ class hidden_name {
   std::string shown_;
 };
 
-class new_file;
-
-// While a name is listed, an interrupt removes that file (a few at a time).
-class removal_on_interrupt {
- public:
-  removal_on_interrupt() = default;
-  ~removal_on_interrupt() { drop(); }
-  removal_on_interrupt(const removal_on_interrupt&) = delete;
-  removal_on_interrupt& operator=(const removal_on_interrupt&) = delete;
-  void list(const directory& where, const file_name& name);
-  void drop();
-
- private:
-  int slot_ = -1;  // in the list; -1: none
+// A slot in the list of files an interrupt removes (a few at a time), and
+// what frees it.
+struct listed;
+struct unlist {
+  void operator()(listed* slot) const;
 };
 
-// target: what a name leads to, opened once (file_system::open_target).
-class target {
+// What a name leads to, opened once (file_system::open_target), and the new
+// file made for it. Each step takes it to the next stage; one that fails
+// leaves it where it was, or settled when nothing of it is left.
+class replacement {
  public:
-  static std::error_code open(file_system& files, const char* name, std::optional<target>& opened);
+  using stage = file_stage;
 
-  target(file_system& files, const char* name, found_target&& found);
-  ~target();
-  target(const target&) = delete;
-  target& operator=(const target&) = delete;
+  static std::error_code open(file_system& files, const char* name,
+                              std::optional<replacement>& opened);
+
+  replacement(file_system& files, const char* name, found_target&& found);
+  ~replacement();
+  replacement(const replacement&) = delete;
+  replacement& operator=(const replacement&) = delete;
 
   const char* name() const { return name_; }
   bool replaces_earlier() const { return found_.kind == target_kind::regular; }
@@ -62,40 +58,13 @@ class target {
   // Whether both lead to one file that two canons would mix in: one regular
   // file or FIFO, or one name not made yet (never a character device); or
   // names in one directory one but for case, of one size and time.
-  bool same_file_as(const target& other) const;
+  bool same_file_as(const replacement& other) const;
 
-  // Whether the name, empty when opened, now leads to other's file.
-  bool now_same_file_as(const target& other) const;
+  // Whether the name, empty when opened, now leads to other's new file.
+  bool now_same_file_as(const replacement& other) const;
 
- private:
-  friend class new_file;
-  file_system& files_;
-  const char* name_;
-  found_target found_;
-};
-
-// The new file of a target. Each step takes it to the next stage; one that
-// fails leaves it where it was, or settled when nothing of it is left.
-class new_file {
- public:
-  enum class stage : std::uint8_t {
-    in_place,    // a device or FIFO, written through the target's handle
-    unnamed,     // open, without a name: gone when closed
-    until_kept,  // open under hidden_, gone when closed until kept
-    named,       // open under hidden_
-    sealed,      // closed under hidden_
-    placed,      // under the target's name, the earlier file under *backup_
-    settled,     // committed, undone or removed
-  };
-
-  // EEXIST: every hidden name tried was taken.
-  static std::error_code make(target& where, std::optional<new_file>& made);
-
-  new_file(target& where, stage at, native_handle file, hidden_name&& hidden);
-  ~new_file();
-  new_file(const new_file&) = delete;
-  new_file& operator=(const new_file&) = delete;
-
+  // Makes the new file (EEXIST: every hidden name tried was taken).
+  std::error_code make();
   std::error_code write(const char* data, std::size_t size);
   // To the disk; a file system that cannot flush keeps no such promise: no failure.
   std::error_code sync();
@@ -118,15 +87,21 @@ class new_file {
   void discard(leftovers& left);
 
  private:
-  target& target_;
-  stage stage_;
-  native_handle file_;                   // while open
+  // Tells in left what a step left of it, and where (at).
+  void tell(leftovers& left, failure::step what, const hidden_name* at,
+            std::error_code reason) const;
+
+  file_system& files_;
+  const char* name_;
+  found_target found_;
+  stage stage_ = stage::opened;
+  native_handle file_ = no_handle;       // while open
   hidden_name hidden_;                   // the name it is made for, has or had
   hidden_name spare_;                    // sealed: a free name for the earlier file
   const hidden_name* backup_ = nullptr;  // placed over an earlier file: hidden_ or spare_
   file_identity made_;                   // placed: by which an undo knows it at the name
   std::error_code twin_;                 // placed: why hidden_ could not be removed, a second name
-  removal_on_interrupt removal_;         // hidden_, while it names the new file
+  std::unique_ptr<listed, unlist> removal_;  // hidden_, while it names the new file
 };
 
 }  // namespace vantaris::host

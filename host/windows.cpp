@@ -162,39 +162,6 @@ file_identity identity_of_pipe(HANDLE pipe) {
   return {~std::uint64_t{0}, hash};
 }
 
-// Where whole leads: its directory, held, named as the system names it, and its
-// leaf there; a fresh target takes the directory's identity. Held without sharing
-// delete, so that it is not renamed or removed meanwhile; shared where another
-// program has it to delete.
-std::error_code hold_where(const fs::path& whole, found_target& found) {
-  found.leaf = whole.filename().native();
-  if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
-    return error_of(std::errc::is_a_directory);
-  }
-  fs::path name = whole.parent_path();
-  owned directory;
-  for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, share_all}) {
-    directory.reset(open_existing(name.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
-                                  FILE_FLAG_BACKUP_SEMANTICS, share));
-    if (directory || GetLastError() != ERROR_SHARING_VIOLATION) {
-      break;
-    }
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!directory || GetFileInformationByHandle(directory.get(), &info) == FALSE) {
-    return last_error();
-  }
-  if (!has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY)) {
-    return error_of(std::errc::not_a_directory);
-  }
-  final_name(directory.get(), name);  // else the name it was reached by
-  found.where = {directory.release(), std::move(name), identity_of(info)};
-  if (found.kind == target_kind::fresh) {
-    found.identity = found.where.identity;
-  }
-  return {};
-}
-
 // Sets or clears a new file's mark to be deleted when its handle closes.
 std::error_code mark_for_deletion(HANDLE file, bool deleted) {
   FILE_DISPOSITION_INFO disposition{};
@@ -207,7 +174,7 @@ class windows_file_system final : public file_system {
  public:
   std::error_code open_target(const char* name, found_target& found) override;
   std::error_code make_file(const found_target& target, const file_name& hidden,
-                            native_handle& file, made_as& made) override {
+                            native_handle& file, file_stage& made) override {
     if (target.kind != target_kind::fresh && target.kind != target_kind::regular) {
       return error_of(std::errc::function_not_supported);  // a pipe is opened by open_target
     }
@@ -220,23 +187,17 @@ class windows_file_system final : public file_system {
       return last_error();
     }
     // Deleted when closed until kept, so that taskkill /f leaves nothing.
-    made = mark_for_deletion(file, true) ? made_as::named : made_as::until_kept;
+    made = mark_for_deletion(file, true) ? file_stage::named : file_stage::until_kept;
     return {};
   }
   // NOLINTNEXTLINE(readability-make-member-function-const): it writes the file
-  std::error_code write(native_handle file, const char* data, std::size_t size) override {
+  std::error_code write(native_handle file, const char* data, std::size_t size,
+                        std::size_t& written) override {
     constexpr std::size_t most = std::size_t{1} << 30U;  // what a DWORD count surely holds
-    while (size > 0) {
-      DWORD written = 0;
-      const auto part = static_cast<DWORD>(std::min(size, most));
-      const std::error_code error = done(WriteFile(file, data, part, &written, nullptr));
-      if (error || written == 0) {
-        return error ? error : error_of(std::errc::io_error);
-      }
-      data += written;
-      size -= written;
-    }
-    return {};
+    DWORD part = 0;
+    const BOOL ok = WriteFile(file, data, static_cast<DWORD>(std::min(size, most)), &part, nullptr);
+    written = part;
+    return done(ok);
   }
   std::error_code sync(native_handle file) override {
     // Windows cannot flush a directory; MoveFileExW writes its renames through.
@@ -309,9 +270,6 @@ class windows_file_system final : public file_system {
   const wchar_t* whole(std::size_t i, const directory& where, const file_name& name) {
     std::wstring& buffer = buffers_.at(i);
     buffer = where.name.native();
-    if (!buffer.empty() && buffer.back() != L'\\' && buffer.back() != L'/') {
-      buffer += L'\\';
-    }
     buffer += name;
     return buffer.c_str();
   }
@@ -393,11 +351,37 @@ std::error_code windows_file_system::open_target(const char* name, found_target&
     if (!error && at.empty()) {
       at = fs::absolute(given, error);
     }
-    if (!error) {
-      error = hold_where(at, found);
-    }
     if (error) {
       return error;
+    }
+    // Its directory, held without sharing delete so that it is not renamed or
+    // removed meanwhile (shared where another program has it to delete), and
+    // named as the system names it; a fresh target takes its identity.
+    found.leaf = at.filename().native();
+    if (found.leaf.empty() || found.leaf == L"." || found.leaf == L"..") {
+      return error_of(std::errc::is_a_directory);
+    }
+    at = at.parent_path();
+    owned directory;
+    for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, share_all}) {
+      directory.reset(open_existing(at.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                    FILE_FLAG_BACKUP_SEMANTICS, share));
+      if (directory || GetLastError() != ERROR_SHARING_VIOLATION) {
+        break;
+      }
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!directory || GetFileInformationByHandle(directory.get(), &info) == FALSE) {
+      return last_error();
+    }
+    if (!has(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY)) {
+      return error_of(std::errc::not_a_directory);
+    }
+    final_name(directory.get(), at);  // else the name it was reached by
+    // Ending in a separator, so that whole() appends a leaf as it is.
+    found.where = {directory.release(), at / L"", identity_of(info)};
+    if (found.kind == target_kind::fresh) {
+      found.identity = found.where.identity;
     }
     for (std::wstring& buffer : buffers_) {  // a hidden name is the leaf and 8 more
       buffer.reserve(found.where.name.native().size() + found.leaf.size() + 16);
@@ -416,13 +400,12 @@ file_system& native_file_system() {
 }
 
 std::string shown_path(const fs::path& name) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) {
-    return {};
-  }
-  std::string shown(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, shown.data(), length, nullptr, nullptr);
-  shown.pop_back();  // the terminating null
+  // Room for the most bytes a UTF-16 unit takes in any ANSI code page (UTF-8's 3).
+  std::string shown(name.native().size() * 3, '\0');
+  const int length =
+      WideCharToMultiByte(CP_ACP, 0, name.c_str(), static_cast<int>(name.native().size()),
+                          shown.data(), static_cast<int>(shown.size()), nullptr, nullptr);
+  shown.resize(static_cast<std::size_t>(std::max(length, 0)));
   return shown;
 }
 

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/failure.hpp"
 #include "support/canon_dir.hpp"
+#include "support/faulty_file_system.hpp"
 #include "support/program_runner.hpp"
 
 namespace vantaris {
@@ -41,6 +43,30 @@ TEST(CanonFile, PiecesOfEverySizeReachTheFileInOrder) {
   }
   fs::current_path(before);
   EXPECT_TRUE(test::read_file(dir.path() / "canon.txt") == expected);
+}
+
+// A file opened but never made (its pair could not be) leaves nothing and,
+// discarded and gone, makes no call but the one that closes its directory.
+TEST(CanonFile, OpenedButNeverMadeOnlyClosesWhatItOpened) {
+  const test::scratch_dir dir;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  test::faulty_file_system files(host::native_file_system());
+  {
+    canon_file file(files, "canon.txt");
+    ASSERT_TRUE(file.open());
+    host::leftovers left;
+    file.discard(left);
+    EXPECT_TRUE(left.empty());
+  }
+  fs::current_path(before);
+  std::vector<std::string> calls;
+  for (const test::recorded_call& call : files.calls()) {
+    calls.push_back(std::string(test::name_of(call.what)) + " " + call.about);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"open_target canon.txt", "close directory"}));
+  EXPECT_EQ(files.open_handles(), 0U);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

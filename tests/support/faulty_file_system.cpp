@@ -107,7 +107,7 @@ std::error_code faulty_file_system::open_target(const char* name, host::found_ta
 
 std::error_code faulty_file_system::make_file(const host::found_target& target,
                                               const host::file_name& hidden,
-                                              host::native_handle& file, host::made_as& made) {
+                                              host::native_handle& file, host::file_stage& made) {
   if (const std::error_code error = called(primitive::make_file, hidden)) {
     return error;
   }
@@ -119,11 +119,12 @@ std::error_code faulty_file_system::make_file(const host::found_target& target,
 }
 
 std::error_code faulty_file_system::write(host::native_handle file, const char* data,
-                                          std::size_t size) {
+                                          std::size_t size, std::size_t& written) {
+  written = 0;
   if (const std::error_code error = called(primitive::write, "file")) {
     return error;
   }
-  return real_.write(file, data, size);
+  return real_.write(file, data, size, written);
 }
 
 std::error_code faulty_file_system::sync(host::native_handle file) {

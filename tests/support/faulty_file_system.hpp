@@ -71,8 +71,9 @@ class faulty_file_system final : public host::file_system {
 
   std::error_code open_target(const char* name, host::found_target& found) override;
   std::error_code make_file(const host::found_target& target, const host::file_name& hidden,
-                            host::native_handle& file, host::made_as& made) override;
-  std::error_code write(host::native_handle file, const char* data, std::size_t size) override;
+                            host::native_handle& file, host::file_stage& made) override;
+  std::error_code write(host::native_handle file, const char* data, std::size_t size,
+                        std::size_t& written) override;
   std::error_code sync(host::native_handle file) override;
   std::error_code name_file(host::native_handle file, const host::directory& where,
                             const host::file_name& name) override;
