@@ -86,7 +86,7 @@ expect_members sdist "$root/sdist.txt" 'CMakeLists\.txt' 'LICENSE' 'README\.md' 
   '(api|timescale|lunar|text|canon|files|host|program|geography)/[^/]+\.(cpp|hpp|map)' \
   'python/CMakeLists\.txt' 'python/module\.cpp' 'python/vantaris/(__init__\.py|_vantaris\.pyi|py\.typed)' \
   'python/vantaris\.egg-info/[A-Za-z_.-]+' 'tests/python/[a-z_]+\.py' \
-  'tests/data/(frozen_canon\.sha256|span_1999_2001/ecl(solar|lunar)\.txt)'
+  'tests/data/(frozen_(canon|points)\.sha256|span_1999_2001/ecl(solar|lunar)\.txt)'
 mkdir -p "$root/unpacked"
 tar -xzf "$sdist" -C "$root/unpacked"
 unpacked=$(echo "$root"/unpacked/vantaris-*)
