@@ -364,7 +364,10 @@ TEST(FileSafety, KillAtAnyPointLeavesOnlyThePair) {
     program.give_input(test::full_span_answers);
     if (program.read_output(read) && program.wait_until_blocked()) {
       program.send_signal(SIGKILL);
-      EXPECT_EQ(program.finish().status, 128 + SIGKILL);
+      // A run whose last bytes just filled the pipe may have ended first.
+      const auto run = program.finish();
+      EXPECT_TRUE(run.status == 128 + SIGKILL || (run.status == 0 && run.out.ends_with(" Done.\n")))
+          << run.status;
     } else {
       EXPECT_EQ(program.finish().status, 0);
     }
