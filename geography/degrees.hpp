@@ -35,17 +35,6 @@ constexpr double within_half_turn(double degrees) {
   return degrees - 360.0 * nearest_whole(degrees / 360.0);
 }
 
-// within_turn: std::fmod(degrees, 360.0) to the last bit (a zero is +0), for
-// |degrees| below 2^43.
-//
-// Notes:
-// 1. The rounded quotient degrees / 360 never reaches the next whole number,
-//    by note 1 of within_half_turn, so its truncation is the number of whole
-//    turns; 360 times it and the difference are exact.
-constexpr double within_turn(double degrees) {
-  return degrees - 360.0 * static_cast<double>(static_cast<std::int64_t>(degrees / 360.0));
-}
-
 namespace degrees_detail {
 
 // atan(i / 16) in degrees, each the double nearest.

@@ -1,5 +1,6 @@
 #include "geography/sidereal_time.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 #include "geography/degrees.hpp"
@@ -28,7 +29,7 @@ double greenwich_mean_sidereal_angle(double jd_ut) {
 }
 
 double greenwich_mean_sidereal_time(double jd_ut) {
-  const double angle = within_turn(greenwich_mean_sidereal_angle(jd_ut));
+  const double angle = std::fmod(greenwich_mean_sidereal_angle(jd_ut), full_circle);
   const double turn = angle < 0.0 ? angle + full_circle : angle;
   return turn < full_circle ? turn : 0.0;  // a tiny negative angle would give 360 itself
 }

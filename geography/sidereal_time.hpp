@@ -15,8 +15,8 @@ namespace vantaris {
 //    angle keeps its precision 1.5 million days from J2000.0 (-2000).
 // 2. Mean, not apparent: the equation of the equinoxes, at most 0.005
 //    degrees, is left out.
-// 3. Domain: jd_ut finite and within 2^43 days of J2000.0; the reductions to
-//    a turn are exact there (within_turn), without the maths library.
+// 3. Domain: jd_ut finite and within 2^43 days of J2000.0. The reductions to
+//    a turn are exact (fmod is, on every host).
 //
 // Reference: J. Meeus, Astronomical Algorithms, 2nd ed. (1998), formula 12.4.
 double greenwich_mean_sidereal_time(double jd_ut);

@@ -2,15 +2,14 @@
 // published points and over the whole canon.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api/entry_at.hpp"
+#include "determinism/ground_points.hpp"
 #include "support/sha256.hpp"
 #include "vantaris/canon.hpp"
 
@@ -125,19 +124,7 @@ TEST(LibraryPositions, EveryEntryPlacedByItsOwnInstant) {
 // it, held by its SHA-256 in tests/data/frozen_points.sha256: no change moves
 // a point unnoticed, and tools/check_determinism.sh holds each build to it.
 TEST(LibraryPositions, EveryPointOfTheFullSpanAsFrozen) {
-  const vantaris::eclipse_canon canon = vantaris::canon(-2000, 4000);
-  std::string text;
-  const auto add = [&text](const vantaris::canon_entry& e) {
-    std::array<char, 32> line{};
-    std::snprintf(line.data(), line.size(), "%.3f %.3f\n", e.latitude, e.longitude);
-    text += line.data();
-  };
-  for (const vantaris::solar_canon_entry& e : canon.solar) {
-    add(e);
-  }
-  for (const vantaris::lunar_canon_entry& e : canon.lunar) {
-    add(e);
-  }
+  const std::string text = vantaris::determinism::ground_points_text(vantaris::canon(-2000, 4000));
   EXPECT_EQ(vantaris::test::sha256_hex(text), VANTARIS_FULL_SPAN_POINTS_SHA256);
 }
 

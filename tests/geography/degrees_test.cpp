@@ -21,14 +21,12 @@ double next_unit(std::uint64_t& state) {
 }
 
 // Angles of every size the points meet, and the ties and turns between them:
-// the reductions give the maths library's remainder and fmod to the last bit,
-// a zero as +0.
-TEST(Degrees, WithinHalfTurnAndWithinTurnAreRemainderAndFmod) {
+// the reduction gives the maths library's remainder to the last bit, a zero
+// as +0.
+TEST(Degrees, WithinHalfTurnIsRemainder) {
   const auto check = [](double x) {
     const double remainder = std::remainder(x, 360.0);
-    const double fmod = std::fmod(x, 360.0);
     ASSERT_TRUE(same_bits(within_half_turn(x), remainder == 0.0 ? 0.0 : remainder)) << x;
-    ASSERT_TRUE(same_bits(within_turn(x), fmod == 0.0 ? 0.0 : fmod)) << x;
   };
   for (int n = -5000; n <= 5000; ++n) {
     const double turns = 360.0 * n;

@@ -1,17 +1,14 @@
-// Every entry's point of the span -2000..4000 through the library, the solar
-// canon's then the lunar's, one "latitude longitude" line each: what
-// tools/check_determinism.sh holds, build by build, to the SHA-256 of
-// tests/data/frozen_points.sha256, as it holds the canon files to theirs.
+// Every entry's point of the span -2000..4000 through the library, as
+// ground_points_text gives them: what tools/check_determinism.sh holds, build
+// by build, to the SHA-256 of tests/data/frozen_points.sha256, as it holds
+// the canon files to theirs.
+#include "ground_points.hpp"
+
 #include <cstdio>
-#include <vantaris/canon.hpp>
 
 int main() {
-  const vantaris::eclipse_canon both = vantaris::canon(-2000, 4000);
-  for (const vantaris::solar_canon_entry& eclipse : both.solar) {
-    std::printf("%.3f %.3f\n", eclipse.latitude, eclipse.longitude);
-  }
-  for (const vantaris::lunar_canon_entry& eclipse : both.lunar) {
-    std::printf("%.3f %.3f\n", eclipse.latitude, eclipse.longitude);
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  const std::string text = vantaris::determinism::ground_points_text(vantaris::canon(-2000, 4000));
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0
+             ? 0
+             : 1;
 }
